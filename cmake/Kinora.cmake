@@ -1,0 +1,48 @@
+# Shared build rules: every target of ours gets the same warnings and sanitizer flags.
+
+set(KINORA_WARNINGS -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+    -Wcast-align -Woverloaded-virtual -Wconversion
+    -Wno-missing-field-initializers)
+if(KINORA_WERROR)
+  list(APPEND KINORA_WARNINGS -Werror)
+endif()
+
+if(KINORA_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# kinora_module(NAME SOURCES... [DEPS targets...])
+# One library per engine or system folder; DEPS are linked publicly.
+function(kinora_module name)
+  cmake_parse_arguments(KM "" "" "SOURCES;DEPS" ${ARGN})
+  add_library(${name} STATIC ${KM_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${name} PRIVATE ${KINORA_WARNINGS})
+  if(KM_DEPS)
+    target_link_libraries(${name} PUBLIC ${KM_DEPS})
+  endif()
+endfunction()
+
+# kinora_test(NAME SOURCES... [DEPS targets...])
+# One GoogleTest executable, registered with CTest test by test.
+function(kinora_test name)
+  cmake_parse_arguments(KT "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${KT_SOURCES})
+  target_compile_options(${name} PRIVATE ${KINORA_WARNINGS})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${KT_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "KINORA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+# Adds every direct subfolder that carries a CMakeLists.txt, so each folder owns its own rules.
+function(kinora_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
