@@ -1,0 +1,147 @@
+#pragma once
+// The frame loop. One frame, in order:
+//   1. a scene load asked for in an earlier frame completes (the old scene is destroyed first)
+//   2. host messages queued since the last frame are delivered
+//   3. Start of every component enabled since the last Start pass
+//   4. Update
+//   5. routines waiting one frame, seconds, a condition or a nested routine resume
+//   6. LateUpdate
+//   7. Start of components created during this frame
+//   8. deferred destroys
+//   9. render hooks (cameras, after-render hooks, overlays)
+//  10. routines waiting for the end of the frame resume
+//  11. deferred destroys asked for after rendering
+// Main thread only, except SendMessage.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/routine/RoutineScheduler.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Scene.h"
+#include "engine/time/FrameClock.h"
+#include "engine/time/FrameTime.h"
+
+namespace kn {
+
+class Component;
+class GameObject;
+
+// Device settings the system asks for; the window and the recorder read them.
+struct EngineSettings {
+    int targetFrameRate = -1;              // -1: as fast as the clock allows
+    bool garbageCollectionEnabled = true;  // the recorder turns it off while it captures
+    bool screenNeverSleeps = false;
+    bool multiTouchEnabled = true;
+};
+
+// Progress of a scene load started with LoadSceneAsync.
+struct SceneLoad {
+    std::string sceneName;
+    bool isDone = false;
+    bool failed = false;
+};
+
+enum class FramePhase { Render };
+
+class Engine {
+public:
+    using SceneBuilder = std::function<void(Scene&)>;
+    using Hook = std::function<void()>;
+
+    explicit Engine(std::unique_ptr<FrameClock> clock = std::make_unique<FixedStepClock>());
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine that currently runs (the most recent one constructed and not yet destroyed).
+    static Engine* Current();
+
+    const FrameTime& time() const { return time_; }
+    void SetTimeScale(double scale) { time_.timeScale = scale; }
+    FrameClock& clock() { return *clock_; }
+    EngineSettings& settings() { return settings_; }
+    RoutineScheduler& routines() { return routines_; }
+    bool InFrame() const { return inFrame_; }
+
+    // Scenes by name.
+    void RegisterScene(std::string name, SceneBuilder builder);
+    bool HasScene(const std::string& name) const;
+    // Replaces the current scene at once; not allowed inside a frame (use LoadSceneAsync).
+    Scene* LoadScene(const std::string& name);
+    // Replaces the current scene at the start of the next frame, without blocking this one.
+    std::shared_ptr<SceneLoad> LoadSceneAsync(const std::string& name);
+    // An empty scene to build into by hand (tests, tools), replacing the current one at once.
+    Scene& CreateScene(std::string name);
+    Scene* activeScene() const { return scene_.get(); }
+
+    // Frames.
+    void Step();
+    void RunFrames(int frames);
+    void RunFor(double seconds);  // frames until the frame time has advanced by `seconds`
+    // Steps until `done` holds (checked after each frame); false if it did not within maxFrames.
+    bool RunUntil(const std::function<bool()>& done, int maxFrames);
+
+    // Destruction takes effect later in the current frame (before rendering, or at its end when
+    // asked after rendering); between frames, at the start of the next one.
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+
+    // A host message for the scene object named `receiver`; safe from any thread. Delivered at
+    // the start of the next frame; an unknown receiver or method is logged, not fatal.
+    void SendMessage(std::string receiver, std::string method, std::string argument);
+
+    int AddHook(FramePhase phase, Hook hook);
+    void RemoveHook(int id);
+
+    // Component bookkeeping.
+    void QueueStart(Component* component);
+
+private:
+    struct Message {
+        std::string receiver, method, argument;
+    };
+    struct PendingDestroy {
+        Ref<GameObject> object;
+        Ref<Component> component;
+    };
+
+    void AdvanceTime();
+    void CompleteSceneLoad();
+    void DeliverMessages();
+    void RunStarts();
+    void CollectComponents(GameObject& object);
+    void FlushDestroys();
+    void DestroyNow(GameObject& object);
+    void DestroyNow(Component& component);
+    void ReplaceScene(std::unique_ptr<Scene> next);
+
+    std::unique_ptr<FrameClock> clock_;
+    FrameTime time_;
+    EngineSettings settings_;
+    RoutineScheduler routines_;
+    std::map<std::string, SceneBuilder> builders_;
+    std::unique_ptr<Scene> scene_;
+    std::shared_ptr<SceneLoad> pendingLoad_;
+
+    std::vector<Ref<Component>> pendingStart_;
+    std::vector<Ref<Component>> startPass_;
+    std::vector<Component*> frameList_;
+    std::vector<PendingDestroy> destroyQueue_;
+
+    std::mutex messageMutex_;
+    std::deque<Message> messages_;
+    std::vector<Message> messagePass_;
+
+    std::map<int, std::pair<FramePhase, Hook>> hooks_;
+    int nextHookId_ = 1;
+    bool inFrame_ = false;
+    Engine* previous_ = nullptr;
+};
+
+}  // namespace kn
