@@ -1,0 +1,80 @@
+#pragma once
+// One merge of a video file with an audio file, run start to end on the calling thread.
+// AudioVideoMerger is the public face; this class holds the FFmpeg state of a single run.
+#include "desktop/media/AudioVideoMerger.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+struct AVFormatContext;
+struct AVCodecContext;
+struct AVStream;
+struct AVPacket;
+struct AVFrame;
+struct AVAudioFifo;
+struct SwrContext;
+
+namespace kinora::desktop {
+
+class MergeJob {
+public:
+    MergeJob(const MergeRequest& request, const AudioVideoMerger::ProgressFn& onProgress,
+             const std::atomic<bool>* cancel);
+    ~MergeJob();
+    MergeJob(const MergeJob&) = delete;
+    MergeJob& operator=(const MergeJob&) = delete;
+
+    // Never throws: every failure comes back as a result with its reason.
+    MediaResult Run();
+
+private:
+    void Check();
+    void OpenVideo();
+    void OpenAudio();
+    void OpenOutput();
+    void CopyVideoPacket();
+    void StepAudio();
+    void PullAudio();
+    void Convert(const AVFrame* frame);
+    void EncodeAudio(int samples);
+    void DrainAudioEncoder();
+    void ReportProgress();
+    double AudioSeconds() const;
+
+    MergeRequest request_;
+    const AudioVideoMerger::ProgressFn& onProgress_;
+    const std::atomic<bool>* cancel_;
+    std::string tempPath_;
+    bool tempCreated_ = false;
+    int lastProgress_ = -1;
+
+    AVFormatContext* videoIn_ = nullptr;
+    int videoIndex_ = -1;
+    double videoDuration_ = 0.0;   // seconds
+    double videoStart_ = 0.0;      // seconds, the stream's first timestamp
+    double videoSeconds_ = 0.0;    // end of the video copied so far
+    bool videoDone_ = false;
+
+    AVFormatContext* audioIn_ = nullptr;
+    int audioIndex_ = -1;
+    AVCodecContext* decoder_ = nullptr;
+    AVCodecContext* encoder_ = nullptr;
+    SwrContext* resampler_ = nullptr;
+    AVAudioFifo* fifo_ = nullptr;
+    uint8_t** converted_ = nullptr;  // planar conversion buffer
+    int convertedCapacity_ = 0;      // samples per channel
+    int64_t targetSamples_ = 0;      // audio samples that cover the video
+    int64_t samplesSent_ = 0;
+    bool audioInputDone_ = false;
+    bool audioDone_ = false;
+
+    AVFormatContext* out_ = nullptr;
+    AVStream* outVideo_ = nullptr;
+    AVStream* outAudio_ = nullptr;
+    AVPacket* packet_ = nullptr;
+    AVFrame* decoded_ = nullptr;
+    AVFrame* encodeFrame_ = nullptr;
+};
+
+}  // namespace kinora::desktop

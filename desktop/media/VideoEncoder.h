@@ -1,0 +1,70 @@
+#pragma once
+// H.264 video in an MP4 file from RGBA frames, the encoder behind "initCapturingDemo",
+// "renderFrame" and "stopCapturing".
+//
+// Frames of any size are copied into a bounded queue on the caller's thread and scaled,
+// converted to YUV 4:2:0 and encoded on a worker thread. When the queue is full the caller
+// waits, so no frame is ever dropped. Timestamps come from the frame index: frame n is shown at
+// n / frameRate seconds (constant frame rate), however fast or unevenly frames arrive.
+//
+// The file is written under a temporary name in the output's folder and renamed to the
+// output path only when it is complete, so a failed or abandoned recording never leaves a
+// truncated file at the output path.
+//
+// Not thread-safe: Open, PushFrame and Finish are called from one thread (the engine's main
+// thread in the host).
+#include "desktop/media/MediaResult.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace kinora::desktop {
+
+struct VideoEncoderSettings {
+    int width = 720;          // pixels, even
+    int height = 1280;        // pixels, even
+    int frameRate = 30;       // frames per second
+    int bitRateKbps = 3000;   // average bit rate, kbit/s
+    // libx264 speed preset. "veryfast" keeps encoding of a 1080x1920 recording faster than real
+    // time on a desktop CPU at a quality that suits the bit rates the app asks for.
+    std::string preset = "veryfast";
+    int threads = 0;          // libx264 threads; 0 lets it choose from the core count
+    int queueFrames = 6;      // frames that may wait for the worker before the caller blocks
+};
+
+class VideoEncoder {
+public:
+    VideoEncoder();
+    ~VideoEncoder();  // abandons an unfinished file (temporary file removed)
+    VideoEncoder(const VideoEncoder&) = delete;
+    VideoEncoder& operator=(const VideoEncoder&) = delete;
+
+    // Sets up the encoder and creates the temporary file. False with LastError() on a bad size
+    // or rate, a missing encoder, or an output folder that cannot be written. An encoder that is
+    // already open is abandoned first.
+    bool Open(const std::string& outputPath, const VideoEncoderSettings& settings);
+
+    // Queues one frame: width * height RGBA pixels, 4 bytes each, rows packed, top row first
+    // (bottom row first when bottomUp). Returns false, without queueing, when the encoder is not
+    // open or has failed (LastError() says why).
+    bool PushFrame(const uint8_t* rgba, int width, int height, bool bottomUp = false);
+
+    // Encodes what is queued, completes the file and moves it to the output path.
+    // Returns the output path, or the first error met (and then no file is left behind).
+    MediaResult Finish();
+
+    // Stops at once and removes the temporary file.
+    void Abandon();
+
+    bool IsOpen() const;
+    int64_t FramesPushed() const;
+    std::string LastError() const;
+    const VideoEncoderSettings& Settings() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kinora::desktop
