@@ -1,0 +1,751 @@
+#include "engine/render/Renderer.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/log/Log.h"
+#include "engine/render/ResourcePool.h"
+
+namespace kn {
+namespace {
+
+constexpr const char* kDefaultVertex = R"(#version 300 es
+layout(location = 0) in vec2 kn_Position;
+layout(location = 1) in vec2 kn_UV;
+layout(location = 2) in vec4 kn_Color;
+uniform vec4 kn_View;
+out vec2 v_uv;
+out vec4 v_color;
+void main() {
+    v_uv = kn_UV;
+    v_color = kn_Color;
+    gl_Position = vec4(kn_Position * kn_View.xy + kn_View.zw, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kDefaultFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D kn_MainTex;
+uniform float kn_AlphaClip;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 kn_FragColor;
+void main() {
+    vec4 c = texture(kn_MainTex, v_uv) * v_color;
+    if (c.a <= kn_AlphaClip) discard;
+    kn_FragColor = c;
+}
+)";
+
+constexpr int kBatchVertices = 4096;
+constexpr int kBatchIndices = kBatchVertices * 3;
+constexpr int kMaxMaterialTextures = 7;
+constexpr float kNoClip = -1.0f;
+constexpr float kMaskClip = 0.5f / 255.0f;
+
+struct Texture {
+    GLuint name = 0;
+    int width = 0;
+    int height = 0;
+};
+struct RenderTarget {
+    TextureId texture;
+    GLuint framebuffer = 0;
+    GLuint depthStencil = 0;
+    int width = 0;
+    int height = 0;
+};
+struct Program {
+    GLuint name = 0;
+    GLint view = -1;
+    GLint mainTex = -1;
+    GLint alphaClip = -1;
+};
+struct FloatParam {
+    std::string name;
+    float value = 0.0f;
+    GLint location = -1;
+};
+struct TextureParam {
+    std::string name;
+    TextureId texture;
+    GLint location = -1;
+};
+struct Material {
+    ShaderId shader;
+    std::vector<FloatParam> floats;
+    std::vector<TextureParam> textures;
+};
+
+std::string Label(const char* label, const char* kind) {
+    return label && *label ? std::string(kind) + " '" + label + "'" : std::string(kind);
+}
+
+GLint FilterOf(TextureFilter filter) { return filter == TextureFilter::Nearest ? GL_NEAREST : GL_LINEAR; }
+
+GLuint Compile(GLenum stage, const char* source, std::string& error) {
+    GLuint shader = glCreateShader(stage);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " stage: " + log;
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+}  // namespace
+
+enum class MaskMode { Off, Writing, Content };
+
+struct Renderer::Impl {
+    ResourcePool<Texture> textures;
+    ResourcePool<RenderTarget> targets;
+    ResourcePool<Program> programs;
+    ResourcePool<Material> materials;
+
+    Program defaultProgram;
+    GLuint whiteTexture = 0;
+    GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
+    GLuint scratchFramebuffer = 0;
+    GLint maxTextureSize = 0;
+    bool valid = false;
+
+    // Pass and batch state.
+    bool inPass = false;
+    GLuint passFramebuffer = 0;
+    float view[4] = {};
+    bool passHasStencil = false;
+    MaskMode mask = MaskMode::Off;
+    std::vector<QuadVertex> vertices;
+    std::vector<uint16_t> indices;
+    GLuint batchTexture = 0;
+    MaterialId batchMaterial;
+
+    bool Link(const char* vertex, const char* fragment, Program& out, std::string& error) {
+        GLuint vs = Compile(GL_VERTEX_SHADER, vertex ? vertex : kDefaultVertex, error);
+        if (!vs) return false;
+        GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment ? fragment : kDefaultFragment, error);
+        if (!fs) {
+            glDeleteShader(vs);
+            return false;
+        }
+        GLuint program = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fs);
+        glBindAttribLocation(program, 0, "kn_Position");
+        glBindAttribLocation(program, 1, "kn_UV");
+        glBindAttribLocation(program, 2, "kn_Color");
+        glLinkProgram(program);
+        glDeleteShader(vs);
+        glDeleteShader(fs);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            char log[1024] = {};
+            glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            error = std::string("link: ") + log;
+            glDeleteProgram(program);
+            return false;
+        }
+        out.name = program;
+        out.view = glGetUniformLocation(program, "kn_View");
+        out.mainTex = glGetUniformLocation(program, "kn_MainTex");
+        out.alphaClip = glGetUniformLocation(program, "kn_AlphaClip");
+        return true;
+    }
+
+    const Program& ProgramOf(MaterialId id) {
+        if (const Material* m = materials.GetValid(id.id))
+            if (const Program* p = programs.GetValid(m->shader.id)) return *p;
+        return defaultProgram;
+    }
+
+    void Flush() {
+        if (indices.empty()) return;
+        const Program& program = ProgramOf(batchMaterial);
+        glUseProgram(program.name);
+        if (program.view >= 0) glUniform4fv(program.view, 1, view);
+        if (program.alphaClip >= 0) glUniform1f(program.alphaClip, mask == MaskMode::Writing ? kMaskClip : kNoClip);
+        if (program.mainTex >= 0) glUniform1i(program.mainTex, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, batchTexture);
+        if (const Material* m = materials.GetValid(batchMaterial.id)) {
+            for (const FloatParam& p : m->floats)
+                if (p.location >= 0) glUniform1f(p.location, p.value);
+            int unit = 1;
+            for (const TextureParam& t : m->textures) {
+                const Texture* tex = textures.GetValid(t.texture.id);
+                glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
+                glBindTexture(GL_TEXTURE_2D, tex ? tex->name : whiteTexture);
+                if (t.location >= 0) glUniform1i(t.location, unit);
+                ++unit;
+            }
+            glActiveTexture(GL_TEXTURE0);
+        }
+        glBindVertexArray(vertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices.size() * sizeof(QuadVertex)),
+                        vertices.data());
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
+                        indices.data());
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, nullptr);
+        glBindVertexArray(0);
+        vertices.clear();
+        indices.clear();
+    }
+
+    bool ReadFramebuffer(GLuint framebuffer, int width, int height, bool topRowFirst, Image& out) {
+        Flush();
+        out = Image::Blank(width, height);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+        glBindFramebuffer(GL_FRAMEBUFFER, inPass ? passFramebuffer : 0);
+        if (!topRowFirst) {
+            const size_t row = static_cast<size_t>(width) * 4u;
+            std::vector<uint8_t> swap(row);
+            for (int y = 0; y < height / 2; ++y) {
+                uint8_t* a = out.pixels.data() + static_cast<size_t>(y) * row;
+                uint8_t* b = out.pixels.data() + static_cast<size_t>(height - 1 - y) * row;
+                std::memcpy(swap.data(), a, row);
+                std::memcpy(a, b, row);
+                std::memcpy(b, swap.data(), row);
+            }
+        }
+        return true;
+    }
+};
+
+Renderer::Renderer(GpuContext& context) : context_(context), impl_(std::make_unique<Impl>()) {
+    Impl& r = *impl_;
+    std::string error;
+    if (!r.Link(nullptr, nullptr, r.defaultProgram, error)) {
+        Log::Error("render: default program failed: " + error);
+        return;
+    }
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &r.maxTextureSize);
+    const uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &r.whiteTexture);
+    glBindTexture(GL_TEXTURE_2D, r.whiteTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenVertexArrays(1, &r.vertexArray);
+    glGenBuffers(1, &r.vertexBuffer);
+    glGenBuffers(1, &r.indexBuffer);
+    glBindVertexArray(r.vertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, r.vertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, kBatchVertices * static_cast<GLsizeiptr>(sizeof(QuadVertex)), nullptr,
+                 GL_STREAM_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, r.indexBuffer);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, kBatchIndices * static_cast<GLsizeiptr>(sizeof(uint16_t)), nullptr,
+                 GL_STREAM_DRAW);
+    const GLsizei stride = sizeof(QuadVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
+    glBindVertexArray(0);
+    glGenFramebuffers(1, &r.scratchFramebuffer);
+    r.vertices.reserve(kBatchVertices);
+    r.indices.reserve(kBatchIndices);
+    const GLenum status = glGetError();
+    if (status != GL_NO_ERROR) {
+        Log::Error("render: setting up the quad drawer failed (GL error " + std::to_string(status) + ")");
+        return;
+    }
+    r.valid = true;
+}
+
+Renderer::~Renderer() {
+    Impl& r = *impl_;
+    if (!context_.MakeCurrent()) return;
+    r.textures.ForEachValid([](Texture& t) { glDeleteTextures(1, &t.name); });
+    r.targets.ForEachValid([](RenderTarget& t) {
+        glDeleteFramebuffers(1, &t.framebuffer);
+        if (t.depthStencil) glDeleteRenderbuffers(1, &t.depthStencil);
+    });
+    r.programs.ForEachValid([](Program& p) { glDeleteProgram(p.name); });
+    if (r.defaultProgram.name) glDeleteProgram(r.defaultProgram.name);
+    if (r.whiteTexture) glDeleteTextures(1, &r.whiteTexture);
+    if (r.vertexArray) glDeleteVertexArrays(1, &r.vertexArray);
+    if (r.vertexBuffer) glDeleteBuffers(1, &r.vertexBuffer);
+    if (r.indexBuffer) glDeleteBuffers(1, &r.indexBuffer);
+    if (r.scratchFramebuffer) glDeleteFramebuffers(1, &r.scratchFramebuffer);
+}
+
+bool Renderer::Valid() const { return impl_->valid; }
+
+// ---- textures ----
+
+TextureId Renderer::MakeTexture(const TextureDesc& desc) {
+    Impl& r = *impl_;
+    const std::string what = Label(desc.label, "texture");
+    if (desc.width < 1 || desc.height < 1 || desc.width > r.maxTextureSize || desc.height > r.maxTextureSize) {
+        Log::Error("render: " + what + " size " + std::to_string(desc.width) + "x" + std::to_string(desc.height) +
+                   " is outside 1 … " + std::to_string(r.maxTextureSize));
+        return {r.textures.Add(ResourceState::Failed, {})};
+    }
+    Texture t;
+    t.width = desc.width;
+    t.height = desc.height;
+    glGenTextures(1, &t.name);
+    glBindTexture(GL_TEXTURE_2D, t.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    std::vector<uint8_t> zeros;
+    const uint8_t* pixels = desc.pixels;
+    if (!pixels) {
+        zeros.assign(static_cast<size_t>(desc.width) * static_cast<size_t>(desc.height) * 4u, 0);
+        pixels = zeros.data();
+    }
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, desc.width, desc.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, FilterOf(desc.filter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, FilterOf(desc.filter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        glDeleteTextures(1, &t.name);
+        Log::Error("render: " + what + " upload failed (GL error " + std::to_string(error) + ")");
+        return {r.textures.Add(ResourceState::Failed, {})};
+    }
+    return {r.textures.Add(ResourceState::Valid, t)};
+}
+
+TextureId Renderer::MakeTextureFrom(const Image& image, TextureFilter filter) {
+    TextureDesc desc;
+    desc.width = image.width;
+    desc.height = image.height;
+    desc.pixels = image.pixels.size() >= static_cast<size_t>(std::max(image.width, 0)) *
+                                             static_cast<size_t>(std::max(image.height, 0)) * 4u
+                      ? image.pixels.data()
+                      : nullptr;
+    desc.filter = filter;
+    return MakeTexture(desc);
+}
+
+bool Renderer::UpdateTexture(TextureId texture, int width, int height, const uint8_t* pixels) {
+    Impl& r = *impl_;
+    Texture* t = r.textures.GetValid(texture.id);
+    if (!t || !pixels) {
+        Log::Error("render: update of a texture that is not valid, or without pixels");
+        return false;
+    }
+    if (width < 1 || height < 1 || width > r.maxTextureSize || height > r.maxTextureSize) {
+        Log::Error("render: texture update size " + std::to_string(width) + "x" + std::to_string(height) +
+                   " is outside 1 … " + std::to_string(r.maxTextureSize));
+        return false;
+    }
+    if (t->name == r.batchTexture) r.Flush();
+    glBindTexture(GL_TEXTURE_2D, t->name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (width == t->width && height == t->height) {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    } else {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        t->width = width;
+        t->height = height;
+    }
+    return true;
+}
+
+void Renderer::DestroyTexture(TextureId texture) {
+    Impl& r = *impl_;
+    if (Texture* t = r.textures.GetValid(texture.id)) {
+        if (t->name == r.batchTexture) r.Flush();
+        glDeleteTextures(1, &t->name);
+    }
+    r.textures.Remove(texture.id);
+}
+
+ResourceState Renderer::State(TextureId texture) const { return impl_->textures.State(texture.id); }
+
+Vec2 Renderer::TextureSize(TextureId texture) const {
+    const Texture* t = impl_->textures.GetValid(texture.id);
+    return t ? Vec2{static_cast<float>(t->width), static_cast<float>(t->height)} : Vec2{};
+}
+
+uint32_t Renderer::NativeHandle(TextureId texture) const {
+    const Texture* t = impl_->textures.GetValid(texture.id);
+    return t ? t->name : 0u;
+}
+
+// ---- render targets ----
+
+namespace {
+bool AllocateTargetStorage(GLuint texture, RenderTarget& t, int width, int height, bool depthStencil) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    if (depthStencil) {
+        glBindRenderbuffer(GL_RENDERBUFFER, t.depthStencil);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depthStencil);
+    }
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    t.width = width;
+    t.height = height;
+    return complete;
+}
+}  // namespace
+
+RenderTargetId Renderer::MakeRenderTarget(const RenderTargetDesc& desc) {
+    Impl& r = *impl_;
+    const std::string what = Label(desc.label, "render target");
+    if (desc.width < 1 || desc.height < 1 || desc.width > r.maxTextureSize || desc.height > r.maxTextureSize) {
+        Log::Error("render: " + what + " size " + std::to_string(desc.width) + "x" + std::to_string(desc.height) +
+                   " is outside 1 … " + std::to_string(r.maxTextureSize));
+        return {r.targets.Add(ResourceState::Failed, {})};
+    }
+    TextureDesc textureDesc;
+    textureDesc.width = desc.width;
+    textureDesc.height = desc.height;
+    textureDesc.filter = desc.filter;
+    textureDesc.label = desc.label;
+    RenderTarget t;
+    t.texture = MakeTexture(textureDesc);
+    const Texture* texture = r.textures.GetValid(t.texture.id);
+    if (!texture) return {r.targets.Add(ResourceState::Failed, t)};
+    glGenFramebuffers(1, &t.framebuffer);
+    if (!desc.noDepthStencil) glGenRenderbuffers(1, &t.depthStencil);
+    const bool complete = AllocateTargetStorage(texture->name, t, desc.width, desc.height, !desc.noDepthStencil);
+    glBindFramebuffer(GL_FRAMEBUFFER, r.inPass ? r.passFramebuffer : 0);
+    if (!complete) {
+        Log::Error("render: " + what + " framebuffer is incomplete");
+        glDeleteFramebuffers(1, &t.framebuffer);
+        if (t.depthStencil) glDeleteRenderbuffers(1, &t.depthStencil);
+        DestroyTexture(t.texture);
+        return {r.targets.Add(ResourceState::Failed, {})};
+    }
+    return {r.targets.Add(ResourceState::Valid, t)};
+}
+
+bool Renderer::ResizeRenderTarget(RenderTargetId target, int width, int height) {
+    Impl& r = *impl_;
+    RenderTarget* t = r.targets.GetValid(target.id);
+    Texture* texture = t ? r.textures.GetValid(t->texture.id) : nullptr;
+    if (!texture) {
+        Log::Error("render: resize of a render target that is not valid");
+        return false;
+    }
+    if (width < 1 || height < 1 || width > r.maxTextureSize || height > r.maxTextureSize) {
+        Log::Error("render: render target size " + std::to_string(width) + "x" + std::to_string(height) +
+                   " is outside 1 … " + std::to_string(r.maxTextureSize));
+        return false;
+    }
+    if (width == t->width && height == t->height) return true;
+    if (r.inPass && r.passFramebuffer == t->framebuffer) {
+        Log::Error("render: a render target cannot be resized while its pass is open");
+        return false;
+    }
+    const bool complete = AllocateTargetStorage(texture->name, *t, width, height, t->depthStencil != 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, r.inPass ? r.passFramebuffer : 0);
+    texture->width = width;
+    texture->height = height;
+    if (!complete) Log::Error("render: render target incomplete after resize");
+    return complete;
+}
+
+void Renderer::DestroyRenderTarget(RenderTargetId target) {
+    Impl& r = *impl_;
+    if (RenderTarget* t = r.targets.GetValid(target.id)) {
+        glDeleteFramebuffers(1, &t->framebuffer);
+        if (t->depthStencil) glDeleteRenderbuffers(1, &t->depthStencil);
+        DestroyTexture(t->texture);
+    }
+    r.targets.Remove(target.id);
+}
+
+ResourceState Renderer::State(RenderTargetId target) const { return impl_->targets.State(target.id); }
+
+TextureId Renderer::TargetTexture(RenderTargetId target) const {
+    const RenderTarget* t = impl_->targets.GetValid(target.id);
+    return t ? t->texture : TextureId{};
+}
+
+Vec2 Renderer::TargetSize(RenderTargetId target) const {
+    const RenderTarget* t = impl_->targets.GetValid(target.id);
+    return t ? Vec2{static_cast<float>(t->width), static_cast<float>(t->height)} : Vec2{};
+}
+
+// ---- read-back ----
+
+bool Renderer::ReadPixels(TextureId texture, Image& out) {
+    Impl& r = *impl_;
+    const Texture* t = r.textures.GetValid(texture.id);
+    if (!t) {
+        Log::Error("render: read-back of a texture that is not valid");
+        return false;
+    }
+    r.Flush();
+    glBindFramebuffer(GL_FRAMEBUFFER, r.scratchFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->name, 0);
+    const bool ok = r.ReadFramebuffer(r.scratchFramebuffer, t->width, t->height, true, out);
+    glBindFramebuffer(GL_FRAMEBUFFER, r.scratchFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, r.inPass ? r.passFramebuffer : 0);
+    return ok;
+}
+
+bool Renderer::ReadPixels(RenderTargetId target, Image& out) {
+    const RenderTarget* t = impl_->targets.GetValid(target.id);
+    if (!t) {
+        Log::Error("render: read-back of a render target that is not valid");
+        return false;
+    }
+    return impl_->ReadFramebuffer(t->framebuffer, t->width, t->height, true, out);
+}
+
+bool Renderer::ReadDefaultTarget(Image& out) {
+    return impl_->ReadFramebuffer(context_.DefaultFramebuffer(), context_.Width(), context_.Height(),
+                                  context_.TopRowFirst(), out);
+}
+
+// ---- programs and materials ----
+
+ShaderId Renderer::MakeShader(const ShaderDesc& desc) {
+    Impl& r = *impl_;
+    Program program;
+    std::string error;
+    if (!r.Link(desc.vertexSource, desc.fragmentSource, program, error)) {
+        Log::Error("render: " + Label(desc.label, "shader") + " failed: " + error);
+        return {r.programs.Add(ResourceState::Failed, {})};
+    }
+    return {r.programs.Add(ResourceState::Valid, program)};
+}
+
+void Renderer::DestroyShader(ShaderId shader) {
+    Impl& r = *impl_;
+    if (Program* p = r.programs.GetValid(shader.id)) {
+        r.Flush();
+        glDeleteProgram(p->name);
+    }
+    r.programs.Remove(shader.id);
+}
+
+ResourceState Renderer::State(ShaderId shader) const { return impl_->programs.State(shader.id); }
+
+MaterialId Renderer::MakeMaterial(const MaterialDesc& desc) {
+    Impl& r = *impl_;
+    if (desc.shader && r.programs.State(desc.shader.id) != ResourceState::Valid) {
+        Log::Error("render: " + Label(desc.label, "material") + " uses a shader that is not valid");
+        return {r.materials.Add(ResourceState::Failed, {})};
+    }
+    Material m;
+    m.shader = desc.shader;
+    return {r.materials.Add(ResourceState::Valid, std::move(m))};
+}
+
+void Renderer::DestroyMaterial(MaterialId material) {
+    Impl& r = *impl_;
+    if (r.batchMaterial == material) r.Flush();
+    r.materials.Remove(material.id);
+}
+
+ResourceState Renderer::State(MaterialId material) const { return impl_->materials.State(material.id); }
+
+void Renderer::SetFloat(MaterialId material, std::string_view name, float value) {
+    Impl& r = *impl_;
+    Material* m = r.materials.GetValid(material.id);
+    if (!m) return;
+    for (FloatParam& p : m->floats) {
+        if (p.name == name) {
+            if (p.value != value && r.batchMaterial == material) r.Flush();
+            p.value = value;
+            return;
+        }
+    }
+    if (r.batchMaterial == material) r.Flush();
+    FloatParam p;
+    p.name = std::string(name);
+    p.value = value;
+    p.location = glGetUniformLocation(r.ProgramOf(material).name, p.name.c_str());
+    m->floats.push_back(std::move(p));
+}
+
+float Renderer::GetFloat(MaterialId material, std::string_view name, float fallback) const {
+    if (const Material* m = impl_->materials.GetValid(material.id))
+        for (const FloatParam& p : m->floats)
+            if (p.name == name) return p.value;
+    return fallback;
+}
+
+bool Renderer::HasFloat(MaterialId material, std::string_view name) const {
+    if (const Material* m = impl_->materials.GetValid(material.id))
+        for (const FloatParam& p : m->floats)
+            if (p.name == name) return true;
+    return false;
+}
+
+void Renderer::SetTexture(MaterialId material, std::string_view name, TextureId texture) {
+    Impl& r = *impl_;
+    Material* m = r.materials.GetValid(material.id);
+    if (!m) return;
+    if (r.batchMaterial == material) r.Flush();
+    for (TextureParam& t : m->textures) {
+        if (t.name == name) {
+            t.texture = texture;
+            return;
+        }
+    }
+    if (static_cast<int>(m->textures.size()) >= kMaxMaterialTextures) {
+        Log::Error("render: a material takes at most 7 extra textures; '" + std::string(name) + "' ignored");
+        return;
+    }
+    TextureParam t;
+    t.name = std::string(name);
+    t.texture = texture;
+    t.location = glGetUniformLocation(r.ProgramOf(material).name, t.name.c_str());
+    m->textures.push_back(std::move(t));
+}
+
+// ---- passes ----
+
+void Renderer::BeginPass(const PassDesc& desc) {
+    Impl& r = *impl_;
+    if (r.inPass) {
+        Log::Error("render: BeginPass while a pass is open; ending the open pass first");
+        EndPass();
+    }
+    GLuint framebuffer = context_.DefaultFramebuffer();
+    int width = context_.Width(), height = context_.Height();
+    bool topRowFirst = context_.TopRowFirst();
+    r.passHasStencil = context_.HasStencil();
+    if (desc.target) {
+        const RenderTarget* t = r.targets.GetValid(desc.target.id);
+        if (!t) {
+            Log::Error("render: pass into a render target that is not valid; drawing to the default target");
+        } else {
+            framebuffer = t->framebuffer;
+            width = t->width;
+            height = t->height;
+            topRowFirst = true;
+            r.passHasStencil = t->depthStencil != 0;
+        }
+    }
+    r.inPass = true;
+    r.passFramebuffer = framebuffer;
+    r.mask = MaskMode::Off;
+    r.view[0] = 2.0f / static_cast<float>(width);
+    r.view[1] = (topRowFirst ? -2.0f : 2.0f) / static_cast<float>(height);
+    r.view[2] = -1.0f;
+    r.view[3] = topRowFirst ? 1.0f : -1.0f;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_STENCIL_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
+    if (!desc.keepContents) {
+        glClearColor(desc.clearColor.r, desc.clearColor.g, desc.clearColor.b, desc.clearColor.a);
+        glClearStencil(0);
+        glClearDepthf(1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+    r.batchTexture = 0;
+    r.batchMaterial = {};
+}
+
+void Renderer::Draw(const Quad& quad) {
+    Impl& r = *impl_;
+    if (!r.inPass) {
+        Log::Error("render: Draw outside a pass is ignored");
+        return;
+    }
+    QuadGeometry geometry;
+    if (!geometry.Build(quad)) return;
+    GLuint texture = r.whiteTexture;
+    if (quad.texture) {
+        const Texture* t = r.textures.GetValid(quad.texture.id);
+        if (!t) return;  // a failed or destroyed picture draws nothing
+        texture = t->name;
+    }
+    if (quad.material && r.materials.State(quad.material.id) != ResourceState::Valid) return;
+    if (texture != r.batchTexture || !(quad.material == r.batchMaterial) ||
+        r.vertices.size() + QuadGeometry::kMaxVertices > static_cast<size_t>(kBatchVertices) ||
+        r.indices.size() + QuadGeometry::kMaxIndices > static_cast<size_t>(kBatchIndices)) {
+        r.Flush();
+        r.batchTexture = texture;
+        r.batchMaterial = quad.material;
+    }
+    const auto base = static_cast<uint16_t>(r.vertices.size());
+    r.vertices.insert(r.vertices.end(), geometry.vertices, geometry.vertices + geometry.vertexCount);
+    for (int i = 0; i < geometry.indexCount; ++i)
+        r.indices.push_back(static_cast<uint16_t>(base + geometry.indices[i]));
+}
+
+void Renderer::EndPass() {
+    Impl& r = *impl_;
+    if (!r.inPass) return;
+    r.Flush();
+    if (r.mask != MaskMode::Off) EndMask();
+    glUseProgram(0);
+    r.inPass = false;
+}
+
+void Renderer::BeginMask() {
+    Impl& r = *impl_;
+    if (!r.inPass) {
+        Log::Error("render: BeginMask outside a pass is ignored");
+        return;
+    }
+    if (!r.passHasStencil) {
+        Log::Error("render: this pass's target has no stencil buffer; the mask is ignored");
+        return;
+    }
+    r.Flush();
+    r.mask = MaskMode::Writing;
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glClearStencil(0);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+}
+
+void Renderer::BeginMaskedContent() {
+    Impl& r = *impl_;
+    if (r.mask != MaskMode::Writing) {
+        if (r.inPass && r.passHasStencil) Log::Error("render: BeginMaskedContent without BeginMask is ignored");
+        return;
+    }
+    r.Flush();
+    r.mask = MaskMode::Content;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_EQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glStencilMask(0x00);
+}
+
+void Renderer::EndMask() {
+    Impl& r = *impl_;
+    if (r.mask == MaskMode::Off) return;
+    r.Flush();
+    r.mask = MaskMode::Off;
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilMask(0xFF);
+    glDisable(GL_STENCIL_TEST);
+}
+
+}  // namespace kn

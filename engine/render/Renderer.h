@@ -1,0 +1,138 @@
+#pragma once
+// The renderer: GPU resources behind typed handles and a batched 2D quad drawer, on OpenGL
+// ES 3. Resources are made from description structs whose zero values mean "default"; a
+// creation that fails still yields a handle in the Failed state, with the reason logged, so
+// callers never test for null and drawing with it draws nothing.
+//
+// Texture convention: row 0 of every texture's memory is the top row of the picture, both
+// for uploaded pixels and for render targets (offscreen passes use a projection flipped in y
+// for that), so a render target's texture reads back and samples like any picture.
+//
+// Thread: everything on the thread whose GL context is current.
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/render/Color.h"
+#include "engine/render/GpuContext.h"
+#include "engine/render/Handles.h"
+#include "engine/render/Image.h"
+#include "engine/render/Quad.h"
+
+namespace kn {
+
+enum class TextureFilter { Default, Linear, Nearest };  // Default: Linear
+
+struct TextureDesc {
+    int width = 0;
+    int height = 0;
+    const uint8_t* pixels = nullptr;  // RGBA8, top row first; null: transparent black
+    TextureFilter filter = TextureFilter::Default;
+    const char* label = nullptr;  // for log lines
+};
+
+struct RenderTargetDesc {
+    int width = 0;
+    int height = 0;
+    bool noDepthStencil = false;  // default: a depth/stencil buffer, so masks work
+    TextureFilter filter = TextureFilter::Default;
+    const char* label = nullptr;
+};
+
+// GLSL ES 3.00 sources. Vertex inputs: kn_Position (vec2, target pixels, location 0),
+// kn_UV (vec2, location 1), kn_Color (vec4, location 2); uniform vec4 kn_View maps pixels to
+// clip space (clip = position * kn_View.xy + kn_View.zw). The default vertex stage passes
+// `out vec2 v_uv; out vec4 v_color;`. Fragment stages may use `uniform sampler2D kn_MainTex`
+// (the quad's texture, white when it has none) and `uniform float kn_AlphaClip` (discard at or
+// below it; set while drawing masks), and their own float uniforms set through materials.
+struct ShaderDesc {
+    const char* vertexSource = nullptr;    // null: the default quad vertex stage
+    const char* fragmentSource = nullptr;  // null: texture × tint
+    const char* label = nullptr;
+};
+
+struct MaterialDesc {
+    ShaderId shader;  // none: the default program
+    const char* label = nullptr;
+};
+
+struct PassDesc {
+    RenderTargetId target;  // none: the context's default target
+    bool keepContents = false;  // default: clear colour, depth and stencil first
+    Color clearColor = Color::Clear();
+};
+
+class Renderer {
+public:
+    // The context must be current. Check Valid(): false when the built-in program or buffers
+    // could not be made (logged).
+    explicit Renderer(GpuContext& context);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    bool Valid() const;
+    GpuContext& Context() { return context_; }
+
+    // Textures (RGBA8).
+    TextureId MakeTexture(const TextureDesc& desc);
+    TextureId MakeTextureFrom(const Image& image, TextureFilter filter = TextureFilter::Default);
+    // Replaces the pixels; a different size reallocates under the same GL name.
+    bool UpdateTexture(TextureId texture, int width, int height, const uint8_t* pixels);
+    void DestroyTexture(TextureId texture);
+    ResourceState State(TextureId texture) const;
+    Vec2 TextureSize(TextureId texture) const;  // (0, 0) unless valid
+    // The GL texture name, what the host's encoder is handed; 0 unless valid.
+    uint32_t NativeHandle(TextureId texture) const;
+
+    // Render targets: a colour texture plus an optional depth/stencil renderbuffer.
+    RenderTargetId MakeRenderTarget(const RenderTargetDesc& desc);
+    // Reallocates both buffers at the new size, keeping the texture's GL name (the native
+    // handle stays the same). Contents are undefined afterwards.
+    bool ResizeRenderTarget(RenderTargetId target, int width, int height);
+    void DestroyRenderTarget(RenderTargetId target);
+    ResourceState State(RenderTargetId target) const;
+    TextureId TargetTexture(RenderTargetId target) const;
+    Vec2 TargetSize(RenderTargetId target) const;
+
+    // Read-back, RGBA8 top row first. False (logged) when the resource is not valid. Any pass
+    // in progress is flushed first.
+    bool ReadPixels(TextureId texture, Image& out);
+    bool ReadPixels(RenderTargetId target, Image& out);
+    bool ReadDefaultTarget(Image& out);
+
+    // Programs and materials. A material holds named float parameters (and named extra
+    // textures) shared by every quad that uses it; a name its program does not declare is
+    // kept and ignored.
+    ShaderId MakeShader(const ShaderDesc& desc);
+    void DestroyShader(ShaderId shader);
+    ResourceState State(ShaderId shader) const;
+    MaterialId MakeMaterial(const MaterialDesc& desc);
+    void DestroyMaterial(MaterialId material);
+    ResourceState State(MaterialId material) const;
+    void SetFloat(MaterialId material, std::string_view name, float value);
+    float GetFloat(MaterialId material, std::string_view name, float fallback = 0.0f) const;
+    bool HasFloat(MaterialId material, std::string_view name) const;
+    // Binds to texture unit 1, 2, … in the order names are first set (at most 7).
+    void SetTexture(MaterialId material, std::string_view name, TextureId texture);
+
+    // Passes. Between BeginPass and EndPass, quads are batched and drawn in order with alpha
+    // blending. Exactly one pass at a time.
+    void BeginPass(const PassDesc& desc = {});
+    void Draw(const Quad& quad);
+    void EndPass();
+
+    // Masks (one level): quads drawn after BeginMask write only the stencil (their transparent
+    // texels excluded); after BeginMaskedContent quads show only inside that shape; EndMask
+    // clears the mask.
+    void BeginMask();
+    void BeginMaskedContent();
+    void EndMask();
+
+private:
+    struct Impl;
+    GpuContext& context_;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace kn

@@ -1,0 +1,109 @@
+#include "engine/log/Log.h"
+#include "tests/engine/render/RenderTestFixture.h"
+
+namespace kn::test {
+namespace {
+
+constexpr std::array<int, 4> kBlack{0, 0, 0, 255};
+
+TEST_F(RenderTest, StencilMaskLimitsTheContent) {
+    renderer_->BeginPass({.clearColor = Color::Black()});
+    renderer_->BeginMask();
+    renderer_->Draw(ColorQuad(0, 0, 32, 64, Color::White()));  // the left half
+    renderer_->BeginMaskedContent();
+    renderer_->Draw(ColorQuad(0, 0, 64, 64, {0, 1, 0, 1}));
+    renderer_->EndMask();
+    renderer_->Draw(ColorQuad(0, 0, 64, 8, {1, 0, 0, 1}));  // unmasked again
+    renderer_->EndPass();
+    Image image;
+    ASSERT_TRUE(renderer_->ReadDefaultTarget(image));
+    EXPECT_TRUE(Near(At(image, 16, 32), kGreen));
+    EXPECT_TRUE(Near(At(image, 48, 32), kBlack));  // the mask itself draws no colour
+    EXPECT_TRUE(Near(At(image, 48, 4), kRed));
+}
+
+TEST_F(RenderTest, TransparentTexelsOfAMaskPictureAreOutsideTheMask) {
+    // 2×1 mask picture: left texel opaque, right texel transparent.
+    const uint8_t maskPixels[] = {255, 255, 255, 255, 255, 255, 255, 0};
+    TextureId maskTexture = renderer_->MakeTexture({.width = 2, .height = 1, .pixels = maskPixels,
+                                                    .filter = TextureFilter::Nearest});
+    Quad mask = ColorQuad(0, 0, 64, 64, Color::White());
+    mask.texture = maskTexture;
+    renderer_->BeginPass({.clearColor = Color::Black()});
+    renderer_->BeginMask();
+    renderer_->Draw(mask);
+    renderer_->BeginMaskedContent();
+    renderer_->Draw(ColorQuad(0, 0, 64, 64, {0, 0, 1, 1}));
+    renderer_->EndPass();  // closes the mask too
+    Image image;
+    ASSERT_TRUE(renderer_->ReadDefaultTarget(image));
+    EXPECT_TRUE(Near(At(image, 16, 32), kBlue));
+    EXPECT_TRUE(Near(At(image, 48, 32), kBlack));
+}
+
+TEST_F(RenderTest, MaskOnATargetWithoutStencilIsReportedAndIgnored) {
+    RenderTargetId target = renderer_->MakeRenderTarget({.width = 16, .height = 16, .noDepthStencil = true});
+    LogCapture log;
+    renderer_->BeginPass({.target = target, .clearColor = Color::Black()});
+    renderer_->BeginMask();
+    renderer_->BeginMaskedContent();
+    renderer_->Draw(ColorQuad(0, 0, 16, 16, {0, 1, 0, 1}));
+    renderer_->EndMask();
+    renderer_->EndPass();
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "render: this pass's target has no stencil buffer; the mask is ignored"));
+    Image image;
+    ASSERT_TRUE(renderer_->ReadPixels(target, image));
+    EXPECT_TRUE(Near(At(image, 8, 8), kGreen));
+}
+
+struct FillCase {
+    const char* name;
+    FillMethod method;
+    int origin;
+    bool clockwise;
+    float amount;
+    std::vector<std::pair<int, int>> filled;  // (x, y up) inside a 64×64 quad at the origin
+    std::vector<std::pair<int, int>> empty;
+};
+
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
+class FillTest : public RenderTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(FillTest, ShowsOnlyTheFilledPart) {
+    const FillCase& c = GetParam();
+    Quad q = ColorQuad(0, 0, 64, 64, {1, 0, 0, 1});
+    q.fill = c.method;
+    q.fillOrigin = c.origin;
+    q.fillClockwise = c.clockwise;
+    q.fillAmount = c.amount;
+    renderer_->BeginPass({.clearColor = Color::Black()});
+    renderer_->Draw(q);
+    renderer_->EndPass();
+    Image image;
+    ASSERT_TRUE(renderer_->ReadDefaultTarget(image));
+    for (auto [x, y] : c.filled) EXPECT_TRUE(Near(At(image, x, y), kRed)) << "at " << x << "," << y;
+    for (auto [x, y] : c.empty) EXPECT_TRUE(Near(At(image, x, y), kBlack)) << "at " << x << "," << y;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, FillTest,
+    ::testing::Values(
+        FillCase{"HorizontalFromLeft", FillMethod::Horizontal, 0, true, 0.5f, {{2, 32}, {30, 32}}, {{34, 32}, {62, 32}}},
+        FillCase{"HorizontalFromRight", FillMethod::Horizontal, 1, true, 0.25f, {{50, 10}, {62, 60}}, {{46, 10}, {2, 60}}},
+        FillCase{"VerticalFromBottom", FillMethod::Vertical, 0, true, 0.75f, {{32, 2}, {32, 46}}, {{32, 50}, {32, 62}}},
+        FillCase{"VerticalFromTop", FillMethod::Vertical, 1, true, 0.25f, {{32, 50}, {2, 62}}, {{32, 46}, {32, 2}}},
+        FillCase{"Empty", FillMethod::Horizontal, 0, true, 0.0f, {}, {{1, 1}, {32, 32}, {62, 62}}},
+        // Radial from the top, clockwise: a quarter is the top-right quadrant.
+        FillCase{"RadialQuarterClockwise", FillMethod::Radial360, 2, true, 0.25f,
+                 {{40, 60}, {60, 40}, {48, 48}}, {{24, 48}, {48, 16}, {16, 16}}},
+        FillCase{"RadialQuarterCounterClockwise", FillMethod::Radial360, 2, false, 0.25f,
+                 {{24, 60}, {4, 40}}, {{40, 60}, {16, 16}}},
+        // From the bottom, clockwise, three eighths: the bottom-left quadrant and the lower left-top octant.
+        FillCase{"RadialThreeEighths", FillMethod::Radial360, 0, true, 0.375f,
+                 {{16, 16}, {4, 40}}, {{16, 60}, {48, 16}, {48, 48}}},
+        FillCase{"RadialFull", FillMethod::Radial360, 1, true, 1.0f, {{2, 2}, {62, 62}, {2, 62}, {62, 2}, {62, 32}}, {}}),
+    [](const ::testing::TestParamInfo<FillCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace kn::test
