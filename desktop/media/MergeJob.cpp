@@ -160,8 +160,9 @@ void MergeJob::OpenOutput() {
     if (folder.empty()) folder = ".";
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
-        throw MediaError("cannot write the merged video '" + request_.outputPath + "': folder '" + folder.string() +
-                         "' does not exist");
+        const bool exists = std::filesystem::exists(folder, ec);
+        throw MediaError("cannot write the merged video '" + request_.outputPath + "': '" + folder.string() +
+                         (exists ? "' is not a folder" : "' does not exist"));
     }
     tempPath_ = Ffmpeg::TemporaryPathFor(request_.outputPath);
     Require(avformat_alloc_output_context2(&out_, nullptr, "mp4", tempPath_.c_str()), "cannot set up an MP4 file");

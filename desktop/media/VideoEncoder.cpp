@@ -81,7 +81,9 @@ bool VideoEncoder::Impl::OpenAll() {
     if (folder.empty()) folder = ".";
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
-        Fail("cannot write video file '" + outputPath + "': folder '" + folder.string() + "' does not exist");
+        const bool exists = std::filesystem::exists(folder, ec);
+        Fail("cannot write video file '" + outputPath + "': '" + folder.string() +
+             (exists ? "' is not a folder" : "' does not exist"));
         return false;
     }
 

@@ -135,7 +135,7 @@ TEST_P(VideoEncoderOpenFailure, FailsClearlyAndWritesNothing) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, VideoEncoderOpenFailure,
-    ::testing::Values(OpenFailure{"FolderIsAFile", 720, 1280, 30, 3000, true, false, "plain/out.mp4"},
+    ::testing::Values(OpenFailure{"FolderIsAFile", 720, 1280, 30, 3000, true, false, "is not a folder"},
                       OpenFailure{"FolderMissing", 720, 1280, 30, 3000, false, true, "does not exist"},
                       OpenFailure{"OddWidth", 721, 1280, 30, 3000, false, false, "721x1280"},
                       OpenFailure{"ZeroFrameRate", 720, 1280, 0, 3000, false, false, "frame rate 0"},

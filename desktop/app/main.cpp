@@ -1,0 +1,15 @@
+// The `kinora` command: the desktop host's tools. Each verb lives in its own <Verb>Command
+// file and registers itself here with one line.
+#include "desktop/app/ProbeCommand.h"
+
+#include <CLI/CLI.hpp>
+
+int main(int argc, char** argv) {
+    CLI::App app{"Kinora desktop host"};
+    app.require_subcommand(1);
+
+    kinora::desktop::RegisterProbeCommand(app);
+
+    CLI11_PARSE(app, argc, argv);
+    return 0;
+}
