@@ -24,11 +24,6 @@ struct ProjectSettingsData {
     // bridge's class name in both modes, so scripts and logs read the same on either platform.
     static ProjectSettingsData DesktopDefaults();
 
-    // The class name of the current mode.
-    const std::string& BridgeClassName() const {
-        return AppMode == Mode::release ? pluginClassName : debugpluginClassName;
-    }
-
     // JSON form of the asset: {"AppMode":"release","pluginClassName":…,"debugpluginClassName":…}.
     // AppMode reads as "debug"/"release" or 0/1; missing or null fields keep the new-asset
     // defaults. Throws RecordError.

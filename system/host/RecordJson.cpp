@@ -1,6 +1,8 @@
 #include "system/host/RecordJson.h"
 
 #include <charconv>
+#include <cmath>
+#include <limits>
 #include <cstdlib>
 
 namespace kinora::recordjson {
@@ -92,7 +94,11 @@ float ReadSettingNumber(const Json& object, const char* key, float defaultValue)
     const Json* value = Find(object, key);
     if (value == nullptr) return defaultValue;
     if (!value->is_number()) throw RecordError(key, std::string("expected a number, found ") + KindName(*value));
-    return value->get<float>();
+    const double number = value->get<double>();
+    if (!(std::fabs(number) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+        throw RecordError(key, "number out of range: " + value->dump());
+    }
+    return static_cast<float>(number);
 }
 
 Json WriteText(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }

@@ -142,12 +142,10 @@ TEST(Records, NewSettingsAssetsCarryTheirDefaults) {
     EXPECT_EQ(desktop.AppMode, ProjectSettingsData::Mode::release);
     EXPECT_EQ(desktop.pluginClassName, "com.brq.lumereel.corex.AndroidBridge");
     EXPECT_EQ(desktop.debugpluginClassName, "com.brq.lumereel.corex.AndroidBridge");
-    EXPECT_EQ(desktop.BridgeClassName(), "com.brq.lumereel.corex.AndroidBridge");
     EXPECT_EQ(static_cast<int>(ProjectSettingsData::Mode::debug), 0);
     EXPECT_EQ(static_cast<int>(ProjectSettingsData::Mode::release), 1);
     EXPECT_EQ(ProjectSettingsData::FromJson(R"({"AppMode":1})").AppMode, ProjectSettingsData::Mode::release);
     EXPECT_EQ(ProjectSettingsData::FromJson(R"({"AppMode":0})").AppMode, ProjectSettingsData::Mode::debug);
-    EXPECT_EQ((ProjectSettingsData{ProjectSettingsData::Mode::debug, "rel", "dbg"}).BridgeClassName(), "dbg");
 }
 
 TEST(Records, ReadingIgnoresUnknownKeysAndTakesAnyOrder) {
@@ -271,6 +269,7 @@ TEST(Records, EveryRecordRejectsWrongShapes) {
     EXPECT_THROW(ProjectSettingsData::FromJson(R"({"AppMode":"Release"})"), RecordError);
     EXPECT_THROW(ProjectSettingsData::FromJson(R"({"AppMode":2})"), RecordError);
     EXPECT_THROW(AudioConfigData::FromJson(R"({"particleDefaultSpeed":"3"})"), RecordError);
+    EXPECT_THROW(AudioConfigData::FromJson(R"({"particleSpeedMaxRange":1e300})"), RecordError);
     EXPECT_THROW(ThemeConfigData::FromJson(R"({"transitions":1})"), RecordError);
     try {
         ThemeConfig::FromJson(R"({"equalizerModel":[{"tagName":"a"},{"data":[{"key":"x"},{"key":false}]}]})");
