@@ -181,10 +181,12 @@ void PrefStore::OpenAndCheck() {
             Statement info(db_, "PRAGMA table_info(prefs)");
             if (!info.Ok()) Fail("cannot read the preference table");
             std::vector<std::pair<std::string, int>> columns;
-            while (info.Step() == SQLITE_ROW) {
+            int rc = SQLITE_ROW;
+            while ((rc = info.Step()) == SQLITE_ROW) {
                 columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(info.Get(), 1)),
                                      sqlite3_column_int(info.Get(), 5));
             }
+            if (rc != SQLITE_DONE) Fail("cannot read the preference table");
             const std::vector<std::pair<std::string, int>> expected{{"key", 1}, {"value", 0}};
             if (columns != expected) {
                 throw PrefStoreError("preference store " + path_.string() +
