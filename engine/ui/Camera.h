@@ -1,0 +1,35 @@
+#pragma once
+// A camera renders the camera-mode UI layers that name it into its own image, a texture of the
+// rendering resolution, then runs its after-render hooks (which may read that image, e.g. to
+// hand it to an encoder). The UI renderer owns the image.
+#include <functional>
+#include <map>
+
+#include "engine/render/Color.h"
+#include "engine/render/Handles.h"
+#include "engine/scene/Component.h"
+
+namespace kn {
+
+class Camera : public ComponentBase<Camera> {
+public:
+    using AfterRender = std::function<void(Camera&)>;
+
+    Color backgroundColor = Color::Black();
+    int depth = 0;  // lower depth renders first; the lowest is the main camera shown on screen
+
+    int AddAfterRender(AfterRender hook);
+    void RemoveAfterRender(int id);
+    void RunAfterRender();
+
+    // Set by the UI renderer each frame.
+    RenderTargetId target;
+    TextureId targetTexture;
+    uint32_t nativeHandle = 0;  // the image's GL texture name
+
+private:
+    std::map<int, AfterRender> hooks_;
+    int nextHook_ = 1;
+};
+
+}  // namespace kn

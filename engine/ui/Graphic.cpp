@@ -1,0 +1,37 @@
+#include "engine/ui/Graphic.h"
+
+#include <algorithm>
+
+namespace kn {
+
+bool UiImage::BuildQuad(Quad& quad) const {
+    quad.color = color;
+    quad.material = material;
+    quad.texture = sprite.texture;
+    quad.uv = sprite.uv;
+    if (type == ImageType::Filled) {
+        quad.fill = fillMethod;
+        quad.fillAmount = std::clamp(fillAmount, 0.0f, 1.0f);
+        quad.fillOrigin = fillOrigin;
+        quad.fillClockwise = fillClockwise;
+    }
+    if (preserveAspect && sprite && sprite.size.x > 0 && sprite.size.y > 0 && quad.size.x > 0 && quad.size.y > 0) {
+        float fit = std::min(quad.size.x / sprite.size.x, quad.size.y / sprite.size.y);
+        Vec2 shown{sprite.size.x * fit, sprite.size.y * fit};
+        // Keep the pivot where it is: shift by the difference the pivot sees.
+        quad.position.x += (quad.size.x - shown.x) * (0.5f - quad.pivot.x);
+        quad.position.y += (quad.size.y - shown.y) * (0.5f - quad.pivot.y);
+        quad.size = shown;
+    }
+    return color.a > 0.0f || material;
+}
+
+bool RawImage::BuildQuad(Quad& quad) const {
+    quad.color = color;
+    quad.material = material;
+    quad.texture = texture;
+    quad.uv = uvRect;
+    return color.a > 0.0f || material;
+}
+
+}  // namespace kn

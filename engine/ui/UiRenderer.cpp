@@ -1,0 +1,160 @@
+#include "engine/ui/UiRenderer.h"
+
+#include <algorithm>
+
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+
+namespace kn {
+namespace {
+UiRenderer* gCurrent = nullptr;
+
+bool IsRootCanvas(const Canvas& c) {
+    for (GameObject* o = c.gameObject()->parent(); o; o = o->parent())
+        if (o->GetComponent<Canvas>()) return false;
+    return true;
+}
+}  // namespace
+
+UiRenderer::UiRenderer(Engine& engine, Renderer& renderer)
+    : engine_(engine), renderer_(renderer), previous_(gCurrent) {
+    gCurrent = this;
+    hookId_ = engine_.AddHook(FramePhase::Render, [this] { RenderFrame(); });
+    cameras_.reserve(8);
+    canvases_.reserve(16);
+}
+
+UiRenderer::~UiRenderer() {
+    engine_.RemoveHook(hookId_);
+    for (RenderTargetId t : ownedTargets_) renderer_.DestroyRenderTarget(t);
+    if (gCurrent == this) gCurrent = previous_;
+}
+
+UiRenderer* UiRenderer::Current() { return gCurrent; }
+
+int UiRenderer::screenWidth() const { return renderer_.Context().Width(); }
+int UiRenderer::screenHeight() const { return renderer_.Context().Height(); }
+
+void UiRenderer::SetRenderingResolution(int width, int height) {
+    renderWidth_ = width;
+    renderHeight_ = height;
+}
+
+int UiRenderer::renderingWidth() const { return renderWidth_ > 0 ? renderWidth_ : screenWidth(); }
+int UiRenderer::renderingHeight() const { return renderHeight_ > 0 ? renderHeight_ : screenHeight(); }
+
+void UiRenderer::CollectCameras(GameObject& o) {
+    if (!o.activeInHierarchy()) return;
+    for (auto* c : o.GetComponents<Camera>())
+        if (c->isActiveAndEnabled()) cameras_.push_back(c);
+    for (auto& child : o.children()) CollectCameras(*child);
+}
+
+void UiRenderer::CollectCanvases(GameObject& o) {
+    if (!o.activeInHierarchy()) return;
+    if (auto* c = o.GetComponent<Canvas>(); c && c->isActiveAndEnabled() && IsRootCanvas(*c)) {
+        canvases_.push_back(c);
+        return;
+    }
+    for (auto& child : o.children()) CollectCanvases(*child);
+}
+
+Camera* UiRenderer::MainCamera() const { return cameras_.empty() ? nullptr : cameras_.front(); }
+
+void UiRenderer::RenderFrame() {
+    cameras_.clear();
+    canvases_.clear();
+    Scene* scene = engine_.activeScene();
+    if (!scene) return;
+    for (int i = 0; i < scene->rootCount(); ++i) {
+        CollectCameras(*scene->GetRoot(i));
+        CollectCanvases(*scene->GetRoot(i));
+    }
+    std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+    std::stable_sort(canvases_.begin(), canvases_.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+
+    const int rw = renderingWidth(), rh = renderingHeight();
+    for (Camera* cam : cameras_) {
+        if (!cam->target || renderer_.State(cam->target) != ResourceState::Valid) {
+            cam->target = renderer_.MakeRenderTarget({.width = rw, .height = rh, .label = "camera"});
+            ownedTargets_.push_back(cam->target);
+        } else if (Vec2 size = renderer_.TargetSize(cam->target);
+                   static_cast<int>(size.x) != rw || static_cast<int>(size.y) != rh) {
+            renderer_.ResizeRenderTarget(cam->target, rw, rh);
+        }
+        cam->targetTexture = renderer_.TargetTexture(cam->target);
+        cam->nativeHandle = renderer_.NativeHandle(cam->targetTexture);
+
+        renderer_.BeginPass({.target = cam->target, .clearColor = cam->backgroundColor});
+        for (Canvas* canvas : canvases_) {
+            if (canvas->renderMode != CanvasMode::Camera) continue;
+            Camera* named = canvas->worldCamera.get();
+            if (named == cam || (!named && cam == MainCamera()))
+                DrawLayer(*canvas, static_cast<float>(rw), static_cast<float>(rh));
+        }
+        renderer_.EndPass();
+        cam->RunAfterRender();
+    }
+
+    const float sw = static_cast<float>(screenWidth()), sh = static_cast<float>(screenHeight());
+    renderer_.BeginPass({.clearColor = Color::Black()});
+    if (Camera* main = MainCamera()) {
+        Quad q;
+        q.size = {sw, sh};
+        q.texture = main->targetTexture;
+        renderer_.Draw(q);
+    }
+    for (Canvas* canvas : canvases_)
+        if (canvas->renderMode == CanvasMode::Overlay) DrawLayer(*canvas, sw, sh);
+    renderer_.EndPass();
+    renderer_.Context().Present();
+}
+
+void UiRenderer::DrawLayer(Canvas& canvas, float width, float height) {
+    canvas.SetTargetSize(width, height);
+    DrawTree(*canvas.gameObject(), 1.0f, 0);
+}
+
+void UiRenderer::DrawGraphic(GameObject& o, float alpha, bool asMask) {
+    auto* rt = o.GetComponent<RectTransform>();
+    if (!rt) return;
+    for (auto* g : o.GetComponents<Graphic>()) {
+        if (!g->isActiveAndEnabled()) continue;
+        Quad q;
+        q.parent = rt->LocalToWorld();
+        q.size = rt->Size();
+        q.pivot = rt->pivot;
+        if (!g->BuildQuad(q) && !asMask) continue;
+        q.color.a *= alpha;
+        renderer_.Draw(q);
+    }
+}
+
+void UiRenderer::DrawTree(GameObject& o, float alpha, int maskDepth) {
+    if (!o.activeInHierarchy()) return;
+    if (auto* group = o.GetComponent<CanvasGroup>(); group && group->isActiveAndEnabled())
+        alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
+    auto* mask = o.GetComponent<Mask>();
+    bool masking = mask && mask->isActiveAndEnabled() && maskDepth == 0;
+    if (masking) {
+        renderer_.BeginMask();
+        DrawGraphic(o, 1.0f, true);
+        renderer_.BeginMaskedContent();
+        if (mask->showMaskGraphic) DrawGraphic(o, alpha, false);
+    } else if (!(mask && mask->isActiveAndEnabled() && !mask->showMaskGraphic)) {
+        DrawGraphic(o, alpha, false);
+    }
+    for (size_t i = 0; i < o.children().size(); ++i)
+        DrawTree(*o.children()[i], alpha, masking ? maskDepth + 1 : maskDepth);
+    if (masking) renderer_.EndMask();
+}
+
+bool UiRenderer::ReadCameraImage(const Camera& camera, Image& out) {
+    return camera.target && renderer_.ReadPixels(camera.target, out);
+}
+
+}  // namespace kn

@@ -1,0 +1,60 @@
+#pragma once
+// Draws the scene's UI each frame, as the engine's render phase:
+//   1. every active camera, by depth, renders the camera-mode layers that name it (or, for the
+//      main camera, that name no camera) into its image at the rendering resolution, then runs
+//      its after-render hooks;
+//   2. the screen shows the main camera's image, then the overlay layers on top.
+// The rendering resolution is the screen size unless set otherwise (a recording sets its own).
+#include <vector>
+
+#include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Camera.h"
+
+namespace kn {
+
+class Engine;
+class GameObject;
+class Canvas;
+
+class UiRenderer {
+public:
+    UiRenderer(Engine& engine, Renderer& renderer);
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // The UI renderer of the running engine, or null (headless logic tests run without one).
+    static UiRenderer* Current();
+    Renderer& renderer() { return renderer_; }
+
+    int screenWidth() const;
+    int screenHeight() const;
+    // 0 × 0 goes back to the screen size. Takes effect at the next frame's render.
+    void SetRenderingResolution(int width, int height);
+    int renderingWidth() const;
+    int renderingHeight() const;
+
+    void RenderFrame();
+    // The last image a camera rendered, read back (tests, snapshots).
+    bool ReadCameraImage(const Camera& camera, Image& out);
+    Camera* MainCamera() const;
+
+private:
+    void CollectCameras(GameObject& o);
+    void CollectCanvases(GameObject& o);
+    void DrawTree(GameObject& o, float alpha, int maskDepth);
+    void DrawGraphic(GameObject& o, float alpha, bool asMask);
+    void DrawLayer(Canvas& canvas, float width, float height);
+
+    Engine& engine_;
+    Renderer& renderer_;
+    int hookId_ = 0;
+    int renderWidth_ = 0, renderHeight_ = 0;
+    std::vector<Camera*> cameras_;
+    std::vector<Canvas*> canvases_;
+    std::vector<RenderTargetId> ownedTargets_;
+    UiRenderer* previous_ = nullptr;
+};
+
+}  // namespace kn

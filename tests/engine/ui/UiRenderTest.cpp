@@ -1,0 +1,115 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/render/HeadlessGpuContext.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiRenderer.h"
+
+namespace {
+
+class UiRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!kn::HeadlessGpuContext::DisplayAvailable(&why)) GTEST_SKIP() << "no EGL display: " << why;
+        context = kn::HeadlessGpuContext::Create({.width = 90, .height = 160});
+        ASSERT_TRUE(context);
+        renderer = std::make_unique<kn::Renderer>(*context);
+        ASSERT_TRUE(renderer->Valid());
+        ui = std::make_unique<kn::UiRenderer>(engine, *renderer);
+        camera = scene.CreateObject("Main Camera")->AddComponent<kn::Camera>();
+        camera->backgroundColor = kn::Color{0, 0, 1, 1};
+    }
+
+    kn::GameObject* Layer(kn::CanvasMode mode) {
+        kn::GameObject* o = scene.CreateObject(mode == kn::CanvasMode::Camera ? "Camera Layer" : "Overlay");
+        auto* c = o->AddComponent<kn::Canvas>();
+        c->renderMode = mode;
+        c->worldCamera = camera;
+        o->AddComponent<kn::RectTransform>();
+        return o;
+    }
+    kn::UiImage* Box(kn::GameObject* parent, kn::Vec2 anchor, kn::Vec2 size, kn::Color color) {
+        kn::GameObject* o = scene.CreateObject("box", parent);
+        o->AddComponent<kn::RectTransform>()->SetFixed(anchor, size);
+        auto* img = o->AddComponent<kn::UiImage>();
+        img->color = color;
+        return img;
+    }
+    std::array<uint8_t, 4> CameraPixel(int x, int yFromTop) {
+        kn::Image image;
+        EXPECT_TRUE(ui->ReadCameraImage(*camera, image));
+        return image.Pixel(x, yFromTop);
+    }
+
+    kn::Engine engine;
+    kn::Scene& scene = engine.CreateScene("ui");
+    std::unique_ptr<kn::HeadlessGpuContext> context;
+    std::unique_ptr<kn::Renderer> renderer;
+    std::unique_ptr<kn::UiRenderer> ui;
+    kn::Camera* camera = nullptr;
+};
+
+using Px = std::array<uint8_t, 4>;
+
+TEST_F(UiRender, CameraLayerIsInTheCameraImageAndOverlayOnlyOnScreen) {
+    kn::GameObject* layer = Layer(kn::CanvasMode::Camera);
+    Box(layer, {0, 1}, {30, 40}, {1, 0, 0, 1});  // centred on the top-left corner
+    kn::GameObject* overlay = Layer(kn::CanvasMode::Overlay);
+    Box(overlay, {1, 0}, {40, 40}, {0, 1, 0, 1});  // centred on the bottom-right corner
+    engine.Step();
+    EXPECT_EQ(CameraPixel(5, 5), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(CameraPixel(45, 80), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(CameraPixel(85, 155), (Px{0, 0, 255, 255})) << "overlay must not reach the camera image";
+    kn::Image screen;
+    ASSERT_TRUE(renderer->ReadDefaultTarget(screen));
+    EXPECT_EQ(screen.Pixel(85, 155), (Px{0, 255, 0, 255}));
+    EXPECT_EQ(screen.Pixel(5, 5), (Px{255, 0, 0, 255}));
+    int afterRender = 0;
+    camera->AddAfterRender([&](kn::Camera& c) {
+        ++afterRender;
+        EXPECT_NE(c.nativeHandle, 0u);
+    });
+    engine.Step();
+    EXPECT_EQ(afterRender, 1);
+}
+
+TEST_F(UiRender, MaskLimitsChildrenAndGroupAlphaFades) {
+    kn::GameObject* layer = Layer(kn::CanvasMode::Camera);
+    kn::UiImage* maskBox = Box(layer, {0.5f, 0.5f}, {20, 20}, {1, 1, 1, 1});
+    maskBox->gameObject()->AddComponent<kn::Mask>()->showMaskGraphic = false;
+    Box(maskBox->gameObject(), {0.5f, 0.5f}, {80, 80}, {1, 0, 0, 1});
+    kn::UiImage* faded = Box(layer, {0.5f, 0}, {20, 20}, {1, 1, 1, 1});
+    faded->gameObject()->AddComponent<kn::CanvasGroup>()->alpha = 0.5f;
+    engine.Step();
+    EXPECT_EQ(CameraPixel(45, 80), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(CameraPixel(45, 60), (Px{0, 0, 255, 255})) << "outside the mask";
+    Px half = CameraPixel(45, 157);  // half-transparent white over blue
+    EXPECT_NEAR(half[0], 128, 2);
+    EXPECT_NEAR(half[1], 128, 2);
+    EXPECT_EQ(half[2], 255);
+}
+
+TEST_F(UiRender, RenderingResolutionChangesTheCameraImage) {
+    Layer(kn::CanvasMode::Camera);
+    ui->SetRenderingResolution(45, 80);
+    engine.Step();
+    kn::Image image;
+    ASSERT_TRUE(ui->ReadCameraImage(*camera, image));
+    EXPECT_EQ(image.width, 45);
+    EXPECT_EQ(image.height, 80);
+    uint32_t handle = camera->nativeHandle;
+    ui->SetRenderingResolution(0, 0);
+    engine.Step();
+    ASSERT_TRUE(ui->ReadCameraImage(*camera, image));
+    EXPECT_EQ(image.width, 90);
+    EXPECT_EQ(camera->nativeHandle, handle) << "the handle stays across a resize";
+}
+
+}  // namespace
