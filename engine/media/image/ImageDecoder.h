@@ -1,0 +1,43 @@
+#pragma once
+// Decoding of picture files (JPEG, PNG) into RGBA8 pixels, top row first. The format is told
+// by the content, never by the file name. Failures come back as a result with a readable
+// reason; nothing is logged here, so each caller reports in its own words. Pure CPU work:
+// safe on any thread, one call at a time per result.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "engine/render/Image.h"
+
+namespace kn {
+
+enum class ImageFormat { Unknown, Jpeg, Png };
+
+struct DecodeOptions {
+    // The smallest picture the caller needs, after orientation. A JPEG larger than this is
+    // decoded at a reduced scale (n/8) as long as the result stays at least this large in each
+    // dimension. 0 = full size.
+    int minWidth = 0;
+    int minHeight = 0;
+    bool ignoreOrientation = false;  // default: a JPEG's EXIF orientation is applied
+};
+
+struct DecodeResult {
+    Image image;
+    ImageFormat format = ImageFormat::Unknown;
+    int sourceWidth = 0;   // the file's own size, before scaling and orientation
+    int sourceHeight = 0;
+    int orientation = 1;   // EXIF orientation found (1 = upright, also when absent)
+    std::string error;     // empty on success
+
+    bool Ok() const { return error.empty(); }
+};
+
+class ImageDecoder {
+public:
+    static ImageFormat Sniff(std::span<const uint8_t> bytes);
+    static DecodeResult Decode(std::span<const uint8_t> bytes, const DecodeOptions& options = {});
+    static DecodeResult DecodeFile(const std::string& path, const DecodeOptions& options = {});
+};
+
+}  // namespace kn

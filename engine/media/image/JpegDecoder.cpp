@@ -1,0 +1,131 @@
+#include "engine/media/image/JpegDecoder.h"
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include "engine/media/image/ExifOrientation.h"
+
+namespace kn {
+namespace {
+
+// libjpeg's default error handler exits the process; ours jumps back to the decode call with
+// the library's message. A premature end of data is only a warning to libjpeg (it pads the
+// rest grey), which we treat as the failure it is.
+struct ErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void OnError(j_common_ptr cinfo) {
+    auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+void OnMessage(j_common_ptr cinfo, int level) {
+    if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) OnError(cinfo);
+}
+
+void OnOutputMessage(j_common_ptr) {}
+
+int ReadOrientation(j_decompress_ptr cinfo) {
+    for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1) {
+            const int orientation = ExifOrientation::Parse(m->data, m->data_length);
+            if (orientation != 1) return orientation;
+        }
+    }
+    return 1;
+}
+
+void CmykToRgba(const uint8_t* cmyk, uint8_t* rgba, JDIMENSION width, bool inverted) {
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, rgba += 4) {
+        // Adobe writes CMYK inverted (255 = no ink); others plain.
+        const int c = inverted ? cmyk[0] : 255 - cmyk[0];
+        const int m = inverted ? cmyk[1] : 255 - cmyk[1];
+        const int y = inverted ? cmyk[2] : 255 - cmyk[2];
+        const int k = inverted ? cmyk[3] : 255 - cmyk[3];
+        rgba[0] = static_cast<uint8_t>(c * k / 255);
+        rgba[1] = static_cast<uint8_t>(m * k / 255);
+        rgba[2] = static_cast<uint8_t>(y * k / 255);
+        rgba[3] = 255;
+    }
+}
+
+// Everything between setjmp and a possible longjmp lives here; no local in this frame has a
+// destructor, so jumping back skips nothing. `out` and `cmykRow` belong to the caller.
+bool DecodeInto(jpeg_decompress_struct& cinfo, ErrorManager& errors, std::span<const uint8_t> bytes,
+                const DecodeOptions& options, DecodeResult& result, std::vector<uint8_t>& cmykRow) {
+    if (setjmp(errors.jump)) return false;
+    jpeg_create_decompress(&cinfo);
+    jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    if (!options.ignoreOrientation) jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
+    jpeg_read_header(&cinfo, TRUE);
+    result.sourceWidth = static_cast<int>(cinfo.image_width);
+    result.sourceHeight = static_cast<int>(cinfo.image_height);
+    result.orientation = options.ignoreOrientation ? 1 : ReadOrientation(&cinfo);
+    // The minimum is for the upright picture; compare it with the stored axes.
+    const bool swap = ExifOrientation::SwapsAxes(result.orientation);
+    cinfo.scale_num = static_cast<unsigned>(JpegDecoder::ScaleEighths(
+        result.sourceWidth, result.sourceHeight, swap ? options.minHeight : options.minWidth,
+        swap ? options.minWidth : options.minHeight));
+    cinfo.scale_denom = 8;
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    cinfo.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&cinfo);
+    const JDIMENSION width = cinfo.output_width;
+    result.image = Image::Blank(static_cast<int>(width), static_cast<int>(cinfo.output_height));
+    if (cmyk) cmykRow.resize(static_cast<size_t>(width) * 4u);
+    const bool inverted = cinfo.saw_Adobe_marker;
+    while (cinfo.output_scanline < cinfo.output_height) {
+        uint8_t* row = result.image.pixels.data() + result.image.Offset(0, static_cast<int>(cinfo.output_scanline));
+        JSAMPROW target = cmyk ? cmykRow.data() : row;
+        jpeg_read_scanlines(&cinfo, &target, 1);
+        if (cmyk) CmykToRgba(cmykRow.data(), row, width, inverted);
+    }
+    jpeg_finish_decompress(&cinfo);
+    return true;
+}
+
+}  // namespace
+
+int JpegDecoder::ScaleEighths(int width, int height, int minWidth, int minHeight) {
+    if (minWidth <= 0 && minHeight <= 0) return 8;
+    for (int n = 1; n < 8; ++n) {
+        // libjpeg rounds scaled sizes up.
+        const long w = (static_cast<long>(width) * n + 7) / 8;
+        const long h = (static_cast<long>(height) * n + 7) / 8;
+        if (w >= minWidth && h >= minHeight) return n;
+    }
+    return 8;
+}
+
+void JpegDecoder::Decode(std::span<const uint8_t> bytes, const DecodeOptions& options, DecodeResult& result) {
+    jpeg_decompress_struct cinfo;
+    std::memset(&cinfo, 0, sizeof cinfo);
+    ErrorManager errors;
+    std::memset(&errors, 0, sizeof errors);
+    cinfo.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = OnError;
+    errors.base.emit_message = OnMessage;
+    errors.base.output_message = OnOutputMessage;
+    std::vector<uint8_t> cmykRow;
+    if (!DecodeInto(cinfo, errors, bytes, options, result, cmykRow)) {
+        result.error = std::string("image: JPEG: ") + errors.message;
+        jpeg_destroy_decompress(&cinfo);
+        return;
+    }
+    jpeg_destroy_decompress(&cinfo);
+    if (result.orientation != 1) result.image = ExifOrientation::Apply(std::move(result.image), result.orientation);
+}
+
+}  // namespace kn
