@@ -20,6 +20,7 @@ constexpr double kSeconds = 2.0;
 constexpr double kToneHz = 750.0;       // bin 32 of a 1024-bin spectrum at 48 kHz
 constexpr double kAmplitude = 0.5;
 constexpr int64_t kVideoFrame = kAudioOutputRate / 30;
+constexpr int64_t kDurationTolerance = kAudioOutputRate / 60;  // one 60 fps frame
 
 struct FormatCase {
     std::string extension;
@@ -47,7 +48,7 @@ TEST_P(DecodeFormats, DecodesTheToneAndPlaysIt) {
     ASSERT_TRUE(result.Ok()) << result.error;
     const AudioClip& clip = *result.clip;
     EXPECT_EQ(clip.Name(), "tone-encoded." + format.extension);
-    EXPECT_NEAR(static_cast<double>(clip.FrameCount()), kSeconds * kAudioOutputRate, kVideoFrame) << format.extension;
+    EXPECT_NEAR(static_cast<double>(clip.FrameCount()), kSeconds * kAudioOutputRate, kDurationTolerance) << format.extension;
 
     // Mono in, both sides out, identical.
     for (int64_t i = 0; i < clip.FrameCount(); i += 997) ASSERT_EQ(clip.Sample(i, 0), clip.Sample(i, 1));
