@@ -10,6 +10,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -199,6 +200,13 @@ AudioDecodeResult Decoding::Run() {
     const double decoded = static_cast<double>(decodedFrames_) / kAudioOutputRate;
     if (declared > 0 && decoded < declared - std::max(0.5, 0.02 * declared)) {
         return Fail("truncated: holds " + Seconds(decoded) + " of the " + Seconds(declared) + " its header declares");
+    }
+
+    // Encoders pad the last block (AAC by up to two thousand frames); when the container
+    // states the true length, the padding beyond it is cut.
+    if (declared > 0 && decoded > declared && decoded - declared <= 0.1) {
+        const auto keep = static_cast<size_t>(std::llround(declared * kAudioOutputRate));
+        pcm_.resize(std::min(pcm_.size(), keep * static_cast<size_t>(s_.outChannels)));
     }
 
     std::vector<float> stereo;
