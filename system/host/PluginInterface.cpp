@@ -1,0 +1,97 @@
+#include "system/host/PluginInterface.h"
+
+#include "engine/bridge/Bridge.h"
+#include "engine/bridge/Toast.h"
+#include "system/host/ConstantStrings.h"
+#include "system/host/GamePlayerPrefs.h"
+#include "system/host/HostCalls.h"
+
+namespace kinora {
+namespace {
+
+std::string Flag(bool value) { return value ? "True" : "False"; }
+
+// "soundState" reads true while the sound is switched off; a missing key reads as on.
+std::string SoundOffFlag() { return Flag(GamePlayerPrefs::GetBool(ConstantStrings::SND_STATE, false)); }
+
+// A key the store does not hold goes to the host as the empty text.
+std::string StoredText(std::string_view key) { return GamePlayerPrefs::GetString(key).value_or(""); }
+
+}  // namespace
+
+void PluginInterface::Awake() {
+    instance = this;
+    corexPluginClass = projectSetting.AppMode == ProjectSettingsData::Mode::release
+                           ? projectSetting.pluginClassName
+                           : projectSetting.debugpluginClassName;
+    pluginClass = kn::BridgeClassHandle(corexPluginClass);
+    activity = kn::Bridge::CurrentActivity();
+}
+
+void PluginInterface::ShowToast(const std::string& text) { kn::Toast::Show(text); }
+
+void PluginInterface::SelectImages(int maxLength, int imageHeight, int imageWidth, const TextData& textData) {
+    std::string texts = isVideoSelected ? std::string() : textData.ToJson();
+    HostCalls::Call(pluginClass, "selectImages",
+                    {activity, imageHeight, imageWidth, maxLength, std::move(texts), themeID});
+}
+
+void PluginInterface::AudioSelection() {
+    HostCalls::Call(pluginClass, "selectAudio", {activity, themeID}, HostCalls::Report::Toast);
+}
+
+void PluginInterface::OnSelectVideo() { HostCalls::Call(pluginClass, "selectVideo", {activity}); }
+
+void PluginInterface::SetText(const std::string& str) {
+    HostCalls::Call(pluginClass, "navigateToTextScreen", {activity, str});
+}
+
+void PluginInterface::MergeAudioVideo() {
+    HostCalls::Call(pluginClass, "mergeAudioVideo",
+                    {activity, StoredText(ConstantStrings::VID), StoredText(ConstantStrings::AUD),
+                     SoundOffFlag(), themeID},
+                    HostCalls::Report::Toast);
+}
+
+std::optional<std::string> PluginInterface::GetAudioDelay(const std::string& path) {
+    return HostCalls::CallString(pluginClass, "getDuration", {path}, HostCalls::Report::Toast);
+}
+
+void PluginInterface::MuteUnMuteSystemSound() {
+    HostCalls::Call(pluginClass, "setSoundMuteUnMute", {activity, SoundOffFlag()}, HostCalls::Report::Toast);
+}
+
+void PluginInterface::OnParticleLog(const std::string& name) {
+    HostCalls::Call(pluginClass, "onParticle", {activity, themeID, name});
+}
+
+void PluginInterface::OnEffectLog(const std::string& effectName) {
+    HostCalls::Call(pluginClass, "onEffect", {activity, themeID, effectName});
+}
+
+void PluginInterface::OnFrameLog(const std::string& name) {
+    HostCalls::Call(pluginClass, "onFrame", {activity, themeID, name});
+}
+
+void PluginInterface::SaveThemeLog(const std::string& currentFilter, const std::string& currentParticle,
+                                   const std::string& currentFrame) {
+    HostCalls::Call(pluginClass, "saveTheme", {activity, themeID, currentFilter, currentParticle, currentFrame});
+}
+
+void PluginInterface::SetUnSetFavTheme(const std::string& str, bool isFav) {
+    HostCalls::Call(pluginClass, "manageFavouriteUnFavourite", {activity, str, Flag(isFav)});
+}
+
+void PluginInterface::NavigateToHomeScreen() { HostCalls::Call(pluginClass, "onBackCallHome", {activity}); }
+
+void PluginInterface::NavigateToAllThemes(const std::string& themeName) {
+    HostCalls::Call(pluginClass, "navigateToAllThemes", {activity, themeName});
+}
+
+void PluginInterface::OnBackSuccess() { HostCalls::Call(pluginClass, "onBackSuccess", {activity, backKeyFlag}); }
+
+void PluginInterface::selectedResolution(const std::string& data) {
+    HostCalls::Call(pluginClass, "selectedResolution", {activity, data}, HostCalls::Report::WrongMethodNotFound);
+}
+
+}  // namespace kinora

@@ -1,0 +1,94 @@
+#pragma once
+// The theme scene's controller on the host side: it holds the current theme description, the
+// catalogue and the theme id, and is the system's one way of asking the host application for
+// something (pickers, screens, effect reports, durations, the merge). Single instance, reached
+// through `instance`.
+//
+// Every host call is guarded: a failure is reported the way its operation prescribes (see
+// HostCalls) and the rest of that operation is skipped; nothing is thrown to the caller.
+// Main thread only.
+#include "engine/bridge/ActivityObject.h"
+#include "engine/bridge/BridgeClassHandle.h"
+#include "engine/scene/Component.h"
+#include "system/host/PluginResponse.h"
+#include "system/host/ProjectSettingsData.h"
+#include "system/host/TextData.h"
+#include "system/host/ThemeConfig.h"
+
+#include <optional>
+#include <string>
+
+namespace kinora {
+
+class PluginInterface : public kn::ComponentBase<PluginInterface> {
+public:
+    // The bridge class used until the project settings name one.
+    static constexpr const char* kDefaultPluginClass = "com.brq.lumereel.corex.AndroidBridge";
+
+    PluginInterface() = default;
+    explicit PluginInterface(ProjectSettingsData settings) : projectSetting(std::move(settings)) {}
+
+    std::string TypeName() const override { return "PluginInterface"; }
+
+    // Set when the object is created; reads empty once it is destroyed.
+    static inline kn::Ref<PluginInterface> instance;
+
+    PluginResponse pluginResponse;
+    std::string themeID;  // empty until a theme load completes
+    // Replaced when the object is created: pluginClassName in release, debugpluginClassName in
+    // debug mode, as the settings hold it (an empty name makes every host call fail, reported).
+    std::string corexPluginClass = kDefaultPluginClass;
+    ProjectSettingsData projectSetting;
+    std::optional<ThemeConfig> themeConfig;
+    bool isVideoSelected = false;
+
+    // The host's screen flag, returned with "onBackSuccess". Set by the screen-flag and back
+    // messages and read from "screenFlag" when the theme scene starts.
+    const std::string& BackKeyFlag() const { return backKeyFlag; }
+    void SetBackKeyFlag(std::string flag) { backKeyFlag = std::move(flag); }
+
+    // A short notice to the user; not a bridge call, so it cannot fail.
+    static void ShowToast(const std::string& text);
+
+    // Host operations, in the order the host lists them.
+    //
+    // "selectImages". The slideshow's image size and the editing screen's text set are passed in
+    // until the slideshow (ThemeImageChange) and the editing screen (ViewAniamtionUI) own them;
+    // while isVideoSelected is set the empty text goes in place of the text set.
+    void SelectImages(int maxLength, int imageHeight, int imageWidth, const TextData& textData);
+    void AudioSelection();                    // "selectAudio"; failure: toast
+    void OnSelectVideo();                     // "selectVideo"
+    void SetText(const std::string& str);     // "navigateToTextScreen"; str: the text set as JSON
+    void MergeAudioVideo();                   // "mergeAudioVideo"; failure: toast
+    // "getDuration": the media file's length in seconds as the host writes it, or no value when
+    // the call failed (a toast tells the user) or the host returned nothing.
+    std::optional<std::string> GetAudioDelay(const std::string& path);
+    void MuteUnMuteSystemSound();             // "setSoundMuteUnMute"; failure: toast
+    void OnParticleLog(const std::string& name);      // "onParticle"
+    void OnEffectLog(const std::string& effectName);  // "onEffect"
+    void OnFrameLog(const std::string& name);         // "onFrame"
+    // "saveTheme". Each text is what the filter, particle and frame managers report for their
+    // selected effect ("none" when there is none); passed in until those managers exist.
+    void SaveThemeLog(const std::string& currentFilter, const std::string& currentParticle,
+                      const std::string& currentFrame);
+    // "manageFavouriteUnFavourite"; the flag goes as "True" or "False".
+    void SetUnSetFavTheme(const std::string& str, bool isFav);
+    void NavigateToHomeScreen();                          // "onBackCallHome"
+    void NavigateToAllThemes(const std::string& themeName);  // "navigateToAllThemes"
+    void OnBackSuccess();                                 // "onBackSuccess" with the back-key flag
+    void selectedResolution(const std::string& data);     // "360*640", "480*854" or "1080*1920"
+
+    // The handle and activity the recorder's capture calls (HostCalls) go through.
+    const kn::BridgeClassHandle& BridgeClass() const { return pluginClass; }
+    kn::ActivityObject Activity() const { return activity; }
+
+protected:
+    void Awake() override;
+
+private:
+    kn::BridgeClassHandle pluginClass;
+    kn::ActivityObject activity;
+    std::string backKeyFlag;
+};
+
+}  // namespace kinora
