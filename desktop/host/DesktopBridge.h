@@ -1,0 +1,105 @@
+#pragma once
+// The desktop host's bridge class: answers the system's 21 host operations and its toasts.
+//
+// Media operations do real work: "getDuration" probes the file; "initCapturingDemo",
+// "startCapturing", "renderFrame" and "stopCapturing" record an H.264 MP4 from the frames'
+// textures; "mergeAudioVideo" merges it with the music. Every other operation (pickers,
+// navigation, analytics) is checked for its argument kinds and recorded, so a script or a test
+// can see it and answer. Every call, with its result or failure, goes to the call log.
+//
+// Answers that arrive later (`OnVideoComplete`, `OnMergeProgress`, `OnMergeComplete`) are
+// queued by the worker threads and handed to the message sink only by DeliverMessages(), which
+// the host calls on the main thread between frames. A background job that fails sends no
+// completion message (that would report the failure as success): its reason is logged at
+// error level and shown as a toast, and LastFailure() keeps it.
+//
+// Thread: CallStatic and DeliverMessages on the engine's main thread.
+#include "desktop/host/HostCallLog.h"
+#include "desktop/host/HostMessageQueue.h"
+#include "engine/bridge/BridgeClass.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kinora::desktop {
+
+class VideoEncoder;
+class AudioVideoMerger;
+
+struct DesktopBridgeConfig {
+    std::string className;                // the name the bridge is registered under (for errors)
+    std::string receiver = "PluginInterface";  // scene object that takes the host's answers
+    std::string recordingFolder;          // recordings go here; empty: the system's temp folder
+    std::string mergedPath;               // the merged video; empty: "<recording>-merged.mp4"
+    int encoderThreads = 0;               // libx264 threads, 0: chosen from the core count
+    int audioBitRateKbps = 128;
+};
+
+class DesktopBridge : public kn::BridgeClass {
+public:
+    // Reads the pixels of the texture with GL name `glName`: sets width and height and fills
+    // `rgba` with width * height RGBA pixels, top row first. False when the texture cannot be read.
+    using PixelReader = std::function<bool(uint32_t glName, int& width, int& height, std::vector<uint8_t>& rgba)>;
+    // Delivers a message to a scene object (normally kn::Engine::SendMessage).
+    using MessageSink = std::function<void(std::string receiver, std::string method, std::string argument)>;
+    // Sees each call once it is recorded (main thread), e.g. to answer a picker from a script.
+    using CallObserver = std::function<void(const HostCall& call)>;
+
+    DesktopBridge(DesktopBridgeConfig config, PixelReader reader, MessageSink sink);
+    ~DesktopBridge() override;  // abandons a recording, cancels a merge, waits for the workers
+
+    std::optional<std::string> CallStatic(const std::string& method, const std::vector<kn::BridgeArg>& args) override;
+
+    // A toast from the system: recorded as a call of "toast" with the text.
+    void ShowToast(const std::string& text);
+
+    // Main thread: hands every queued answer to the sink, oldest first; returns how many.
+    int DeliverMessages();
+    // No recording is being finished, no merge runs and no answer waits for delivery.
+    bool Idle() const;
+
+    HostCallLog& Log() { return log_; }
+    void SetCallObserver(CallObserver observer) { observer_ = std::move(observer); }
+    const std::string& LastFailure() const { return lastFailure_; }
+    int64_t FramesTaken() const { return framesTaken_; }
+    const DesktopBridgeConfig& Config() const { return config_; }
+
+private:
+    std::optional<std::string> Dispatch(const std::string& method, const std::vector<kn::BridgeArg>& args);
+    std::string GetDuration(const std::vector<kn::BridgeArg>& args);
+    void InitCapturing(const std::vector<kn::BridgeArg>& args);
+    void StartCapturing();
+    void RenderFrame(const std::vector<kn::BridgeArg>& args);
+    void StopCapturing();
+    void MergeAudioVideo(const std::vector<kn::BridgeArg>& args);
+    void Post(std::string method, std::string argument);
+    void PostFailure(std::string reason);
+    void ReapFinishedJobs(bool wait);
+
+    DesktopBridgeConfig config_;
+    PixelReader reader_;
+    MessageSink sink_;
+    CallObserver observer_;
+    HostCallLog log_;
+    HostMessageQueue queue_;
+
+    struct Capture {
+        bool initialised = false;
+        int width = 0, height = 0, frameRate = 0, bitRateKbps = 0;
+    } capture_;
+    std::unique_ptr<VideoEncoder> encoder_;  // open between startCapturing and stopCapturing
+    std::vector<uint8_t> pixels_;            // reused for every frame
+    int64_t framesTaken_ = 0;
+    int recordings_ = 0;
+    std::unique_ptr<AudioVideoMerger> merger_;
+    std::atomic<bool> merging_{false};       // from mergeAudioVideo until its last answer is queued
+    struct Job;
+    std::vector<std::unique_ptr<Job>> jobs_;  // encoder finishes in flight
+    std::string lastFailure_;
+};
+
+}  // namespace kinora::desktop
