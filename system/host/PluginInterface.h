@@ -79,7 +79,7 @@ public:
     void selectedResolution(const std::string& data);     // "360*640", "480*854" or "1080*1920"
 
     // The handle and activity the recorder's capture calls (HostCalls) go through.
-    const kn::BridgeClassHandle& BridgeClass() const { return pluginClass; }
+    const kn::BridgeClassHandle& BridgeHandle() const { return pluginClass; }
     kn::ActivityObject Activity() const { return activity; }
 
 protected:

@@ -83,7 +83,7 @@ TEST_F(PluginInterfaceTest, OnCreationRegistersItselfAndPicksTheBridgeClassOfIts
         PluginInterface* plugin = Create(Settings(c.mode));
         EXPECT_EQ(PluginInterface::instance, plugin);
         EXPECT_EQ(plugin->corexPluginClass, c.className);
-        EXPECT_EQ(plugin->BridgeClass().ClassName(), c.className);
+        EXPECT_EQ(plugin->BridgeHandle().ClassName(), c.className);
         EXPECT_EQ(plugin->Activity(), kn::ActivityObject{kActivity});
     }
 
@@ -146,13 +146,13 @@ const std::vector<Operation>& Operations() {
         {"selectedResolution", [](PluginInterface& p) { p.selectedResolution("480*854"); },
          R"(selectedResolution(activity#7, "480*854"))", Report::WrongMethodNotFound},
         {"InitCapturingDemo",
-         [](PluginInterface& p) { HostCalls::InitCapturingDemo(p.BridgeClass(), p.Activity(), 720, 1280, 30, 5000000); },
+         [](PluginInterface& p) { HostCalls::InitCapturingDemo(p.BridgeHandle(), p.Activity(), 720, 1280, 30, 5000000); },
          "initCapturingDemo(activity#7, 720, 1280, 30, 5000000)", Report::WrongInitCapturing},
-        {"StartCapturing", [](PluginInterface& p) { HostCalls::StartCapturing(p.BridgeClass()); }, "startCapturing()",
+        {"StartCapturing", [](PluginInterface& p) { HostCalls::StartCapturing(p.BridgeHandle()); }, "startCapturing()",
          Report::Wrong},
-        {"RenderFrame", [](PluginInterface& p) { HostCalls::RenderFrame(p.BridgeClass(), 17); }, "renderFrame(17)",
+        {"RenderFrame", [](PluginInterface& p) { HostCalls::RenderFrame(p.BridgeHandle(), 17); }, "renderFrame(17)",
          Report::Wrong},
-        {"StopCapturing", [](PluginInterface& p) { HostCalls::StopCapturing(p.BridgeClass()); }, "stopCapturing()",
+        {"StopCapturing", [](PluginInterface& p) { HostCalls::StopCapturing(p.BridgeHandle()); }, "stopCapturing()",
          Report::Wrong},
     };
     return operations;
