@@ -97,6 +97,22 @@ void Component::RegisterMessage(std::string method, MessageHandler handler) {
     messages_.emplace_back(std::move(method), std::move(handler));
 }
 
+void Component::RegisterControlHandler(std::string name, std::function<void()> handler) {
+    for (auto& [n, h] : controls_) {
+        if (n == name) {
+            h = std::move(handler);
+            return;
+        }
+    }
+    controls_.emplace_back(std::move(name), std::move(handler));
+}
+
+const std::function<void()>* Component::FindControlHandler(const std::string& name) const {
+    for (const auto& [n, h] : controls_)
+        if (n == name) return &h;
+    return nullptr;
+}
+
 const Component::MessageHandler* Component::FindMessageHandler(const std::string& method) const {
     for (const auto& [name, h] : messages_)
         if (name == method) return &h;

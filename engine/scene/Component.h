@@ -69,6 +69,9 @@ public:
 
     // Host messages addressed to this object's name are delivered to handlers by method name.
     const MessageHandler* FindMessageHandler(const std::string& method) const;
+    // Control handlers (OnSaveButton, OnParticleClick, ...) by name, so scripted runs and UI
+    // tests can press a control without a pointer.
+    const std::function<void()>* FindControlHandler(const std::string& name) const;
 
     virtual std::unique_ptr<Component> Clone() const = 0;
 
@@ -87,6 +90,7 @@ protected:
     virtual void OnParentChanged(bool /*worldPositionStays*/) {}
 
     void RegisterMessage(std::string method, MessageHandler handler);
+    void RegisterControlHandler(std::string name, std::function<void()> handler);
 
 private:
     friend class GameObject;
@@ -107,6 +111,7 @@ private:
     bool enabledState_ = false;  // OnEnable delivered and OnDisable not yet
     bool destroyed_ = false;
     std::vector<std::pair<std::string, MessageHandler>> messages_;
+    std::vector<std::pair<std::string, std::function<void()>>> controls_;
 };
 
 template <class Derived, class Base = Component>

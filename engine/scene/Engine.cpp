@@ -264,6 +264,28 @@ void Engine::DeliverMessages() {
     messagePass_.clear();
 }
 
+bool Engine::PressControl(const std::string& object, const std::string& handler) {
+    GameObject* target = scene_ ? scene_->Find(object) : nullptr;
+    if (!target) {
+        Log::Error("control " + handler + " on '" + object + "': no such active object in the scene");
+        return false;
+    }
+    for (size_t i = 0; i < target->components_.size(); ++i) {
+        Component* c = target->components_[i].get();
+        const std::function<void()>* h = c->FindControlHandler(handler);
+        if (!h || !c->isActiveAndEnabled()) continue;
+        std::function<void()> run = *h;
+        try {
+            run();
+        } catch (const std::exception& e) {
+            Log::Error("control " + handler + " on '" + object + "' failed: " + e.what());
+        }
+        return true;
+    }
+    Log::Error("control " + handler + " on '" + object + "': no handler of that name");
+    return false;
+}
+
 int Engine::AddHook(FramePhase phase, Hook hook) {
     int id = nextHookId_++;
     hooks_.emplace(id, std::make_pair(phase, std::move(hook)));

@@ -96,6 +96,10 @@ public:
     // the start of the next frame; an unknown receiver or method is logged, not fatal.
     void SendMessage(std::string receiver, std::string method, std::string argument);
 
+    // Presses the control handler `handler` of the active object named `object` at once (between
+    // frames, as a tap would arrive). False, with a log line, when there is no such handler.
+    bool PressControl(const std::string& object, const std::string& handler);
+
     int AddHook(FramePhase phase, Hook hook);
     void RemoveHook(int id);
 

@@ -196,4 +196,21 @@ TEST_F(Lifecycle, HostMessagesArriveBetweenFramesAtTheNamedReceiver) {
     EXPECT_NE(errors[2].find("bad text"), std::string::npos);
 }
 
+struct SaveButton : kn::ComponentBase<SaveButton> {
+    int pressed = 0;
+    void Awake() override { RegisterControlHandler("OnSaveButton", [this] { ++pressed; }); }
+};
+
+TEST_F(Lifecycle, ControlsArePressedByObjectAndHandlerName) {
+    auto* b = scene.CreateObject("ViewAniamtionUI")->AddComponent<SaveButton>();
+    kn::LogCapture log;
+    EXPECT_TRUE(engine.PressControl("ViewAniamtionUI", "OnSaveButton"));
+    EXPECT_EQ(b->pressed, 1);
+    EXPECT_FALSE(engine.PressControl("ViewAniamtionUI", "OnBackButton"));
+    b->gameObject()->SetActive(false);
+    EXPECT_FALSE(engine.PressControl("ViewAniamtionUI", "OnSaveButton"));
+    EXPECT_EQ(b->pressed, 1);
+    EXPECT_EQ(log.Texts(kn::LogLevel::Error).size(), 2u);
+}
+
 }  // namespace
