@@ -1,0 +1,86 @@
+#include "engine/media/audio/AudioPlayer.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "tests/engine/media/audio/TestSignals.h"
+
+namespace kn {
+namespace {
+
+class AudioPlayerTest : public testing::Test {
+protected:
+    void SetUp() override {
+        Scene& scene = engine_.CreateScene("audio");
+        object_ = scene.CreateObject("music");
+        player_ = object_->AddComponent<AudioPlayer>();
+        clip_ = test::Stereo(test::Sine(200, 0.7, 96000), test::Sine(300, 0.2, 96000));
+        player_->SetClip(clip_);
+    }
+    std::vector<float> Output(int n, int channel) const {
+        std::vector<float> out(static_cast<size_t>(n));
+        player_->GetOutputData(out.data(), n, channel);
+        return out;
+    }
+    Engine engine_;  // fixed 60 fps steps
+    GameObject* object_ = nullptr;
+    AudioPlayer* player_ = nullptr;
+    std::shared_ptr<const AudioClip> clip_;
+};
+
+TEST_F(AudioPlayerTest, FollowsTheFrameClockFromTheFrameItStarted) {
+    engine_.RunFrames(5);
+    player_->Play();  // between frames: starts at the last frame's time
+    EXPECT_EQ(Output(64, 0), std::vector<float>(64, 0.0f));
+    engine_.RunFrames(10);
+    EXPECT_NEAR(player_->time(), 10.0 / 60.0, 1e-9);
+    std::vector<float> out = Output(4096, 1);
+    for (int i = 0; i < 4096; ++i) ASSERT_EQ(out[static_cast<size_t>(i)], clip_->Sample(8000 - 4096 + i, 1));
+}
+
+TEST_F(AudioPlayerTest, EveryReaderInAFrameSeesTheSameOutput) {
+    player_->Play();
+    engine_.RunFrames(3);
+    std::vector<float> first = Output(1024, 0);
+    std::vector<float> again = Output(1024, 0);
+    EXPECT_EQ(first, again);
+}
+
+TEST_F(AudioPlayerTest, TheListenerHearsPlayersAndForgetsDestroyedOnes) {
+    player_->SetClip(AudioClip::FromMono("low", test::Sine(60, 0.8, 96000)));
+    player_->Play();
+    engine_.RunFrames(20);
+    std::vector<float> spectrum(128);
+    AudioPlayer::ListenerSpectrum(spectrum.data(), 128, 0);
+    EXPECT_GT(spectrum[0], 0.3f);
+    engine_.Destroy(object_);
+    engine_.Step();
+    AudioPlayer::ListenerSpectrum(spectrum.data(), 128, 0);
+    EXPECT_EQ(spectrum[0], 0.0f);
+}
+
+TEST_F(AudioPlayerTest, DeactivatingTheObjectStopsTheMusic) {
+    player_->Play();
+    engine_.RunFrames(2);
+    object_->SetActive(false);
+    EXPECT_FALSE(player_->isPlaying());
+}
+
+TEST_F(AudioPlayerTest, ATemplateCopyTakesClipAndSettingsButNotPlayback) {
+    player_->SetVolume(0.5f);
+    player_->SetLoop(true);
+    player_->Play();
+    GameObject* copy = engine_.activeScene()->Instantiate(*object_);
+    auto* other = copy->GetComponent<AudioPlayer>();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->clip(), clip_);
+    EXPECT_EQ(other->volume(), 0.5f);
+    EXPECT_TRUE(other->loop());
+    EXPECT_FALSE(other->isPlaying());
+}
+
+}  // namespace
+}  // namespace kn

@@ -1,0 +1,36 @@
+#include "engine/particles/ParticleSystem.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+
+namespace kn {
+namespace {
+
+TEST(ParticleSystem, StepsWithTheFrameClockAndItsSpeed) {
+    Engine engine;  // fixed 60 fps steps
+    GameObject* object = engine.CreateScene("fx").CreateObject("sparks");
+    ParticleEmitterSettings settings;
+    settings.rate = 30;
+    settings.lifetime = 100;
+    auto* system = object->AddComponent<ParticleSystem>(settings);
+    engine.RunFrames(60);
+    // The first frame has its nominal length too; allow one particle either way.
+    EXPECT_NEAR(system->emitter().ParticleCount(), 30, 1);
+    const int before = system->emitter().ParticleCount();
+    const ParticleSystem::MainModule main = system->main();
+    main.SetSimulationSpeed(2);
+    EXPECT_EQ(main.simulationSpeed(), 2.0f);
+    engine.RunFrames(60);
+    EXPECT_EQ(system->emitter().ParticleCount() - before, 60);
+
+    engine.Destroy(object);
+    engine.Step();
+    EXPECT_FALSE(main.IsValid());
+    main.SetSimulationSpeed(5);  // a handle outliving its system does nothing
+    EXPECT_EQ(main.simulationSpeed(), 1.0f);
+}
+
+}  // namespace
+}  // namespace kn
