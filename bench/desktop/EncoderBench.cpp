@@ -1,10 +1,14 @@
-// Recording throughput: 300 RGBA frames of 1080x1920 through VideoEncoder (the path
-// "renderFrame" uses: copy into the queue, scale/convert, encode) against the ffmpeg tool
-// encoding the same raw frames with the same preset and bit rate, in the same run.
+// Recording throughput: 300 RGBA frames of 1080x1920 through the path "renderFrame" uses
+// (the desktop bridge's call, pixel read-back into its buffer, copy into the encoder's queue,
+// scale/convert and encode on the worker), and through VideoEncoder alone, against the ffmpeg
+// tool encoding the same raw frames with the same preset and bit rate, in the same run.
 //
 //   encoder_bench [--frames N] [--threads N ...]
 // Prints frames per second for each and the ratio ours / ffmpeg.
+#include "desktop/host/DesktopBridge.h"
 #include "desktop/media/VideoEncoder.h"
+#include "engine/bridge/Bridge.h"
+#include "engine/bridge/BridgeClassHandle.h"
 
 #include <chrono>
 #include <cmath>
@@ -13,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -69,6 +74,46 @@ double RunOurs(const std::vector<std::vector<uint8_t>>& frames, int count, int t
     return count / seconds;
 }
 
+// The bridge's renderFrame with a read-back that copies a prepared frame, as glReadPixels would.
+double RunBridge(const std::vector<std::vector<uint8_t>>& frames, int count, int threads, const std::string& folder) {
+    kinora::desktop::DesktopBridgeConfig config;
+    config.className = "com.kinora.bench.DesktopBridge";
+    config.recordingFolder = folder;
+    config.encoderThreads = threads;
+    std::string finished;
+    auto bridge = std::make_shared<kinora::desktop::DesktopBridge>(
+        config,
+        [&](uint32_t glName, int& w, int& h, std::vector<uint8_t>& rgba) {
+            const auto& frame = frames[glName % kDistinctFrames];
+            w = kWidth;
+            h = kHeight;
+            rgba.resize(frame.size());
+            std::memcpy(rgba.data(), frame.data(), frame.size());
+            return true;
+        },
+        [&](std::string, std::string method, std::string argument) {
+            if (method == "OnVideoComplete") finished = argument;
+        });
+    kn::Bridge::Register(config.className, bridge);
+    kn::BridgeClassHandle handle(config.className);
+    auto start = std::chrono::steady_clock::now();
+    handle.CallStatic("initCapturingDemo", {kn::ActivityObject{1}, kWidth, kHeight, kRate, kBitRate});
+    handle.CallStatic("startCapturing");
+    std::vector<kn::BridgeArg> args(1);
+    for (int i = 0; i < count; ++i) {
+        args[0] = i;
+        handle.CallStatic("renderFrame", args);
+    }
+    handle.CallStatic("stopCapturing");
+    while (finished.empty() || !bridge->Idle()) {
+        bridge->DeliverMessages();
+        std::this_thread::yield();
+    }
+    double seconds = Seconds(start);
+    kn::Bridge::Unregister(config.className);
+    return count / seconds;
+}
+
 double RunFfmpeg(const std::vector<std::vector<uint8_t>>& frames, int count, const std::string& out) {
     std::string command = "ffmpeg -v error -y -f rawvideo -pix_fmt rgba -s " + std::to_string(kWidth) + "x" +
                           std::to_string(kHeight) + " -r " + std::to_string(kRate) +
@@ -114,11 +159,14 @@ int main(int argc, char** argv) {
     std::printf("%d frames of %dx%d RGBA, libx264 veryfast, %d kbit/s, %d fps\n", count, kWidth, kHeight, kBitRate, kRate);
     RunOurs(frames, 30, 0, (folder / "warmup.mp4").string());
     const double raw = RunFfmpeg(frames, count, (folder / "ffmpeg.mp4").string());
-    std::printf("ffmpeg tool (raw rgba on stdin): %7.1f frames/s\n", raw);
+    std::printf("ffmpeg tool (raw rgba on stdin):  %7.1f frames/s\n", raw);
     for (int threads : threadChoices) {
+        const std::string label = threads == 0 ? "auto" : std::to_string(threads);
+        const double bridged = RunBridge(frames, count, threads, folder.string());
+        std::printf("renderFrame path (threads %-4s): %7.1f frames/s   ratio ours/ffmpeg %.2f\n", label.c_str(),
+                    bridged, bridged / raw);
         const double ours = RunOurs(frames, count, threads, (folder / "ours.mp4").string());
-        std::printf("VideoEncoder (threads %s):%s %7.1f frames/s   ratio ours/ffmpeg %.2f\n",
-                    threads == 0 ? "auto" : std::to_string(threads).c_str(), threads == 0 ? "   " : "      ", ours,
+        std::printf("VideoEncoder     (threads %-4s): %7.1f frames/s   ratio ours/ffmpeg %.2f\n", label.c_str(), ours,
                     ours / raw);
     }
     std::filesystem::remove_all(folder);
