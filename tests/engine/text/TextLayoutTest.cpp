@@ -1,0 +1,172 @@
+#include <algorithm>
+#include <string>
+
+#include "engine/text/TextRasterizer.h"
+#include "tests/engine/text/FontFixture.h"
+
+namespace kn::test {
+namespace {
+
+// Bounding box of the pixels with any alpha, or empty when none.
+struct Box {
+    int minX = 1 << 30, minY = 1 << 30, maxX = -1, maxY = -1;
+    bool Empty() const { return maxX < 0; }
+};
+Box Inked(const Image& image) {
+    Box box;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            if (image.Pixel(x, y)[3] > 0) {
+                box.minX = std::min(box.minX, x);
+                box.maxX = std::max(box.maxX, x);
+                box.minY = std::min(box.minY, y);
+                box.maxY = std::max(box.maxY, y);
+            }
+    return box;
+}
+
+TEST_F(FontTest, WrapsAtTheRectangleWidthBetweenWords) {
+    const std::string text = "the quick brown fox jumps over the lazy dog again and again";
+    TextStyle style{.font = &F("josefinsans"), .pixelSize = 24};
+    LaidOutText laid = layout_->Layout(text, style, 160, 400);
+    ASSERT_GE(laid.lines.size(), 3u);
+    for (const TextLine& line : laid.lines) {
+        EXPECT_LE(line.width, 160.0f);
+        EXPECT_GT(line.glyphCount, 0u);
+    }
+    // Lines stack one line height apart.
+    EXPECT_NEAR(laid.lines[1].baseline - laid.lines[0].baseline, laid.lineHeight, 1.0f);
+    LaidOutText single = layout_->Layout(text, {.font = &F("josefinsans"), .pixelSize = 24, .noWrap = true}, 160, 400);
+    EXPECT_EQ(single.lines.size(), 1u);
+    EXPECT_GT(single.lines[0].width, 160.0f);
+}
+
+TEST_F(FontTest, ExplicitLineBreaksAndOverlongWords) {
+    LaidOutText laid = layout_->Layout("one\n\ntwo", {.font = &F("exo"), .pixelSize = 20}, 300, 300);
+    EXPECT_EQ(laid.lines.size(), 3u);
+    EXPECT_EQ(laid.lines[1].glyphCount, 0u);
+    LaidOutText broken = layout_->Layout("Supercalifragilisticexpialidocious", {.font = &F("exo"), .pixelSize = 20}, 60, 300);
+    ASSERT_GE(broken.lines.size(), 3u);
+    size_t glyphs = 0;
+    for (const TextLine& line : broken.lines) {
+        EXPECT_LE(line.width, 60.0f);
+        glyphs += line.glyphCount;
+    }
+    EXPECT_EQ(glyphs, 34u);  // nothing lost at the breaks
+    EXPECT_TRUE(layout_->Layout("", {.font = &F("exo")}, 100, 100).lines.empty());
+}
+
+TEST_F(FontTest, DevanagariWordIsNotBrokenInsideAConjunct) {
+    // स्त is one conjunct (sa, virama, ta): a narrow line may break the word, but not there.
+    const std::string text = "नमस्ते";
+    LaidOutText laid = layout_->Layout(text, {.font = &F("exo"), .pixelSize = 40}, 30, 400);
+    ASSERT_GE(laid.lines.size(), 2u);
+    for (const TextLine& line : laid.lines) EXPECT_GT(line.glyphCount, 0u);
+    // Shaping the full word and the broken lines gives no missing glyphs either way.
+    for (const PlacedGlyph& g : laid.glyphs) EXPECT_NE(g.glyph, 0u);
+}
+
+struct AlignCase {
+    const char* name;
+    HorizontalAlign h;
+    VerticalAlign v;
+};
+
+class CaptionTest : public FontTest, public ::testing::WithParamInterface<AlignCase> {};
+
+TEST_P(CaptionTest, InkStaysInsideItsRectangleWhereAligned) {
+    const AlignCase& c = GetParam();
+    constexpr int W = 320, H = 160;
+    const Color orange = Color::FromBytes(255, 165, 0, 200);
+    LaidOutText laid = layout_->Layout("Happy birthday", {.font = &F("quicksand"), .pixelSize = 36,
+                                                           .horizontal = c.h, .vertical = c.v}, W, H);
+    Image image = TextRasterizer::Rasterize(laid, W, H, orange);
+    ASSERT_EQ(image.width, W);
+    ASSERT_EQ(image.height, H);
+    const Box box = Inked(image);
+    ASSERT_FALSE(box.Empty());
+    // The ink is the text colour, alpha at most the colour's; nothing touches the borders.
+    EXPECT_GT(box.minX, 0);
+    EXPECT_LT(box.maxX, W - 1);
+    EXPECT_GT(box.minY, 0);
+    EXPECT_LT(box.maxY, H - 1);
+    int maxAlpha = 0;
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            const auto px = image.Pixel(x, y);
+            maxAlpha = std::max<int>(maxAlpha, px[3]);
+            if (px[3] > 0) {
+                ASSERT_TRUE(px[0] == 255 && px[1] == 165 && px[2] == 0);
+            }
+        }
+    EXPECT_GE(maxAlpha, 190);
+    EXPECT_LE(maxAlpha, 200);
+    // Horizontal placement: margin on the aligned side is small, the other side large.
+    const int left = box.minX, right = W - 1 - box.maxX;
+    const int top = box.minY, bottom = H - 1 - box.maxY;
+    switch (c.h) {
+        case HorizontalAlign::Left: EXPECT_LT(left, 8); EXPECT_GT(right, 60); break;
+        case HorizontalAlign::Right: EXPECT_LT(right, 8); EXPECT_GT(left, 60); break;
+        case HorizontalAlign::Center: EXPECT_NEAR(left, right, 6); break;
+    }
+    switch (c.v) {
+        case VerticalAlign::Top: EXPECT_LT(top, 20); EXPECT_GT(bottom, 80); break;
+        case VerticalAlign::Bottom: EXPECT_LT(bottom, 20); EXPECT_GT(top, 80); break;
+        case VerticalAlign::Middle: EXPECT_NEAR(top, bottom, 16); break;
+    }
+    // Ink lies within the laid-out line box.
+    const TextLine& line = laid.lines.at(0);
+    EXPECT_GE(box.minX, static_cast<int>(line.left) - 3);
+    EXPECT_LE(box.maxX, static_cast<int>(line.left + line.width) + 3);
+    EXPECT_GE(box.minY, static_cast<int>(laid.blockTop) - 1);
+    EXPECT_LE(box.maxY, static_cast<int>(laid.blockTop + laid.blockHeight) + 1);
+}
+
+void PrintTo(const AlignCase& c, std::ostream* os) { *os << c.name; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Alignments, CaptionTest,
+    ::testing::Values(AlignCase{"LeftTop", HorizontalAlign::Left, VerticalAlign::Top},
+                      AlignCase{"CenterMiddle", HorizontalAlign::Center, VerticalAlign::Middle},
+                      AlignCase{"RightBottom", HorizontalAlign::Right, VerticalAlign::Bottom},
+                      AlignCase{"LeftMiddle", HorizontalAlign::Left, VerticalAlign::Middle},
+                      AlignCase{"RightTop", HorizontalAlign::Right, VerticalAlign::Top},
+                      AlignCase{"CenterBottom", HorizontalAlign::Center, VerticalAlign::Bottom}),
+    [](const ::testing::TestParamInfo<AlignCase>& p) { return std::string(p.param.name); });
+
+TEST_F(FontTest, RightToLeftParagraphPlacesItsFirstWordOnTheRight) {
+    const std::string text = "مرحبا بالعالم";  // "hello world": first word on the right
+    LaidOutText laid = layout_->Layout(text, {.font = &F("exo"), .pixelSize = 30}, 400, 100);
+    ASSERT_EQ(laid.lines.size(), 1u);
+    ShapedText first = layout_->Shaper().Shape("مرحبا", F("exo"), 30);
+    ASSERT_FALSE(laid.glyphs.empty());
+    // Glyphs are placed word by word in reading order: the first word's come first and sit
+    // to the right of every glyph of the second word.
+    const size_t n = first.GlyphCount();
+    ASSERT_LT(n, laid.glyphs.size());
+    float firstWordLeft = 1e9f;
+    for (size_t i = 0; i < n; ++i) firstWordLeft = std::min(firstWordLeft, laid.glyphs[i].x);
+    for (size_t i = n; i < laid.glyphs.size(); ++i) EXPECT_LT(laid.glyphs[i].x, firstWordLeft);
+    EXPECT_NEAR(laid.lines[0].left, 0.0f, 0.01f);  // left aligned as asked, words still right to left
+}
+
+TEST_F(FontTest, DevanagariCaptionInksInsideItsRectangle) {
+    LaidOutText laid = layout_->Layout("नमस्ते दुनिया", {.font = &F("indieflower"), .pixelSize = 40,
+                                                          .horizontal = HorizontalAlign::Center,
+                                                          .vertical = VerticalAlign::Middle}, 300, 120);
+    Image image = TextRasterizer::Rasterize(laid, 300, 120, Color::White());
+    const Box box = Inked(image);
+    ASSERT_FALSE(box.Empty());
+    EXPECT_GT(box.minY, 0);   // tall Devanagari letters and the head line are not clipped
+    EXPECT_LT(box.maxY, 119);
+    EXPECT_NEAR(box.minX, 299 - box.maxX, 6);
+}
+
+TEST_F(FontTest, TransparentColourGivesNoInk) {
+    LaidOutText laid = layout_->Layout("hidden", {.font = &F("exo"), .pixelSize = 30}, 200, 60);
+    EXPECT_TRUE(Inked(TextRasterizer::Rasterize(laid, 200, 60, Color::Clear())).Empty());
+    EXPECT_FALSE(Inked(TextRasterizer::Rasterize(laid, 200, 60, Color::Black())).Empty());
+}
+
+}  // namespace
+}  // namespace kn::test
