@@ -26,8 +26,9 @@ void LogCallback(void* avcl, int level, const char* fmt, va_list args) {
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     if (text.empty()) return;
     text.insert(0, "ffmpeg: ");
-    if (level <= AV_LOG_ERROR) kn::Log::Warning(text);
-    else if (level <= AV_LOG_WARNING) kn::Log::Info(text);
+    // Our callers report every failure in their own words; FFmpeg's lines are the detail
+    // behind them, shown with KINORA_LOG=debug.
+    if (level <= AV_LOG_FATAL) kn::Log::Warning(text);
     else kn::Log::Debug(text);
 }
 

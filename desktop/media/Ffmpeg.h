@@ -9,8 +9,8 @@ public:
     // The library's text for an AVERROR code, e.g. "No such file or directory".
     static std::string ErrorText(int code);
 
-    // Sends FFmpeg's own log lines to kn::Log (errors as warnings, warnings as info, chatter as
-    // debug) so they follow KINORA_LOG like ours. Idempotent; safe from any thread.
+    // Sends FFmpeg's own log lines to kn::Log (fatal ones as warnings, the rest as debug) so
+    // they follow KINORA_LOG like ours. Idempotent; safe from any thread.
     static void RouteLogs();
 
     // A sibling path for work in progress: same folder (so the final rename cannot cross file

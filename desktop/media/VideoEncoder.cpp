@@ -229,11 +229,9 @@ bool VideoEncoder::Open(const std::string& outputPath, const VideoEncoderSetting
     impl_->outputPath = outputPath;
     impl_->tempPath = Ffmpeg::TemporaryPathFor(outputPath);
     if (!impl_->OpenAll()) {
-        std::string reason = impl_->Error();
         impl_->Release();
         std::error_code ec;
         std::filesystem::remove(impl_->tempPath, ec);
-        impl_->error = reason;
         return false;
     }
     impl_->queue = std::make_unique<FrameQueue>(settings.queueFrames);
