@@ -207,7 +207,10 @@ struct Renderer::Impl {
 
     bool ReadFramebuffer(GLuint framebuffer, int width, int height, bool topRowFirst, Image& out) {
         Flush();
-        out = Image::Blank(width, height);
+        // Reuses the caller's buffer: reading every frame into the same picture allocates once.
+        out.width = width;
+        out.height = height;
+        out.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 4u);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
