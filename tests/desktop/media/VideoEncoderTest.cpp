@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 
 namespace kinora::desktop {
 namespace {
@@ -141,6 +142,35 @@ INSTANTIATE_TEST_SUITE_P(
                       OpenFailure{"ZeroFrameRate", 720, 1280, 0, 3000, false, false, "frame rate 0"},
                       OpenFailure{"NegativeBitRate", 720, 1280, 30, -5, false, false, "bit rate -5"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST(VideoEncoder, ReadOnlyFolderFailsClearly) {
+    if (geteuid() == 0) GTEST_SKIP() << "file permissions do not bind the superuser";
+    test::ScratchFolder folder;
+    std::filesystem::create_directory(folder.File("locked"));
+    std::filesystem::permissions(folder.File("locked"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    VideoEncoder encoder;
+    EXPECT_FALSE(encoder.Open(folder.File("locked/out.mp4"), VideoEncoderSettings{64, 64, 30, 500}));
+    EXPECT_NE(encoder.LastError().find("Permission denied"), std::string::npos) << encoder.LastError();
+    std::filesystem::permissions(folder.File("locked"), std::filesystem::perms::owner_all);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.File("locked")));
+}
+
+// The folder vanishes while recording: the file cannot be put in place, and that is an error,
+// not a success with a missing file.
+TEST(VideoEncoder, FolderRemovedDuringRecordingFailsClearly) {
+    test::ScratchFolder folder;
+    const std::string out = folder.File("gone/out.mp4");
+    std::filesystem::create_directory(folder.File("gone"));
+    VideoEncoder encoder;
+    ASSERT_TRUE(encoder.Open(out, VideoEncoderSettings{64, 64, 30, 500}));
+    std::vector<uint8_t> frame = test::MakeBands(64, 64, kFirstBands);
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(encoder.PushFrame(frame.data(), 64, 64));
+    std::filesystem::remove_all(folder.File("gone"));
+    MediaResult result = encoder.Finish();
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find(out), std::string::npos) << result.error;
+    EXPECT_FALSE(std::filesystem::exists(out));
+}
 
 TEST(VideoEncoder, FinishWithoutFramesLeavesNoFile) {
     test::ScratchFolder folder;
