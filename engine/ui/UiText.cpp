@@ -1,0 +1,113 @@
+#include "engine/ui/UiText.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/log/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/text/FontRegistry.h"
+#include "engine/text/TextRasterizer.h"
+#include "engine/ui/UiRenderer.h"
+
+namespace kn {
+namespace {
+
+FontRegistry* gFonts = nullptr;
+
+FontRegistry& DefaultFonts() {
+    static std::unique_ptr<FontRegistry> fonts = [] {
+        auto registry = std::make_unique<FontRegistry>();
+        registry->LoadThemeFonts();  // a missing font is logged there; the rest still work
+        return registry;
+    }();
+    return *fonts;
+}
+
+int RoundToInt(float v) { return static_cast<int>(std::lround(v)); }
+
+}  // namespace
+
+void UiText::SetFonts(FontRegistry* registry) { gFonts = registry; }
+FontRegistry& UiText::Fonts() { return gFonts ? *gFonts : DefaultFonts(); }
+
+UiText::UiText(const UiText& other)
+    : ComponentBase<UiText, Graphic>(other),
+      text(other.text),
+      fontName(other.fontName),
+      fontSize(other.fontSize),
+      horizontalAlignment(other.horizontalAlignment),
+      verticalAlignment(other.verticalAlignment) {}
+
+UiText::~UiText() {
+    // Only release through a renderer that is still the running one: at shutdown the renderer
+    // may be gone before the scene, and its context took the texture with it.
+    if (texture_ && owner_) {
+        UiRenderer* ui = UiRenderer::Current();
+        if (ui && &ui->renderer() == owner_) owner_->DestroyTexture(texture_);
+    }
+}
+
+bool UiText::Matches(int pixelSize, int width, int height) const {
+    return key_.valid && key_.pixelSize == pixelSize && key_.width == width && key_.height == height &&
+           key_.horizontal == horizontalAlignment && key_.vertical == verticalAlignment && key_.text == text &&
+           key_.fontName == fontName;
+}
+
+void UiText::Rasterize(Renderer& renderer, int pixelSize, int width, int height) const {
+    key_.text = text;
+    key_.fontName = fontName;
+    key_.pixelSize = pixelSize;
+    key_.horizontal = horizontalAlignment;
+    key_.vertical = verticalAlignment;
+    key_.width = width;
+    key_.height = height;
+    key_.valid = true;
+    ++rasterCount_;
+
+    FontRegistry& fonts = Fonts();
+    Font* font = fonts.Find(fontName);
+    if (!font) {
+        if (warnedFont_ != fontName) {
+            Log::Error("UiText: no font named '" + fontName + "'; using " + std::string(FontRegistry::kFallbackFont));
+            warnedFont_ = fontName;
+        }
+        font = fonts.Find(FontRegistry::kFallbackFont);
+    }
+    if (!font || text.empty() || width <= 0 || height <= 0) {
+        if (owner_ == &renderer && texture_) renderer.DestroyTexture(texture_);
+        texture_ = {};
+        return;
+    }
+    if (!layout_) layout_ = std::make_unique<TextLayout>(fonts);
+    TextStyle style;
+    style.font = font;
+    style.pixelSize = pixelSize;
+    style.horizontal = horizontalAlignment;
+    style.vertical = verticalAlignment;
+    const LaidOutText laid = layout_->Layout(text, style, static_cast<float>(width), static_cast<float>(height));
+    const Image image = TextRasterizer::Rasterize(laid, width, height, Color::White());
+    texture_ = TextRasterizer::Upload(renderer, image, owner_ == &renderer ? texture_ : TextureId{});
+    owner_ = &renderer;
+}
+
+bool UiText::BuildQuad(Quad& quad) const {
+    // The layer's scale from local units to target pixels (uniform scale assumed; a rotation
+    // does not change it).
+    const float scale = std::sqrt(quad.parent.a * quad.parent.a + quad.parent.b * quad.parent.b);
+    const int width = RoundToInt(quad.size.x * scale);
+    const int height = RoundToInt(quad.size.y * scale);
+    const int pixelSize = std::max(1, RoundToInt(fontSize * scale));
+    if (!Matches(pixelSize, width, height)) {
+        UiRenderer* ui = UiRenderer::Current();
+        if (!ui) return false;
+        Rasterize(ui->renderer(), pixelSize, width, height);
+    }
+    if (!texture_) return false;
+    quad.color = color;
+    quad.material = material;
+    quad.texture = texture_;
+    quad.uv = {};
+    return color.a > 0.0f || material;
+}
+
+}  // namespace kn
