@@ -35,6 +35,9 @@ struct DecodeResult {
 
 class ImageDecoder {
 public:
+    // Pictures with more pixels than this (512 MB of RGBA) fail instead of exhausting memory.
+    static constexpr uint64_t kMaxPixels = uint64_t{1} << 27;
+
     static ImageFormat Sniff(std::span<const uint8_t> bytes);
     static DecodeResult Decode(std::span<const uint8_t> bytes, const DecodeOptions& options = {});
     static DecodeResult DecodeFile(const std::string& path, const DecodeOptions& options = {});

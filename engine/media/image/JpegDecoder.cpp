@@ -81,6 +81,12 @@ bool DecodeInto(jpeg_decompress_struct& cinfo, ErrorManager& errors, std::span<c
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     cinfo.dct_method = JDCT_ISLOW;
+    jpeg_calc_output_dimensions(&cinfo);
+    if (static_cast<uint64_t>(cinfo.output_width) * cinfo.output_height > ImageDecoder::kMaxPixels) {
+        std::snprintf(errors.message, sizeof errors.message, "%ux%u is too large to decode",
+                      static_cast<unsigned>(cinfo.output_width), static_cast<unsigned>(cinfo.output_height));
+        return false;
+    }
     jpeg_start_decompress(&cinfo);
     const JDIMENSION width = cinfo.output_width;
     result.image = Image::Blank(static_cast<int>(width), static_cast<int>(cinfo.output_height));

@@ -18,10 +18,10 @@ void PngDecoder::Decode(std::span<const uint8_t> bytes, DecodeResult& result) {
         return;
     }
     png.format = PNG_FORMAT_RGBA;
-    constexpr png_uint_32 kMaxSide = 1u << 15;
-    if (png.width == 0 || png.height == 0 || png.width > kMaxSide || png.height > kMaxSide) {
-        result.error = "image: PNG: size " + std::to_string(png.width) + "x" + std::to_string(png.height) +
-                       " is not supported";
+    if (png.width == 0 || png.height == 0 ||
+        static_cast<uint64_t>(png.width) * png.height > ImageDecoder::kMaxPixels) {
+        result.error = "image: PNG: " + std::to_string(png.width) + "x" + std::to_string(png.height) +
+                       " is too large to decode";
         png_image_free(&png);
         return;
     }

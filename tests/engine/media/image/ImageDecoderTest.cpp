@@ -160,6 +160,23 @@ TEST(ImageDecoderTest, DamagedOrForeignDataFailsWithAReason) {
     }
 }
 
+TEST(ImageDecoderTest, HugeDeclaredSizeFailsInsteadOfExhaustingMemory) {
+    // A small JPEG whose frame header claims 60000×60000 pixels.
+    auto bytes = EncodeJpeg(SplitImage(16, 16, 8, kRed, kBlue));
+    bool patched = false;
+    for (size_t i = 2; i + 8 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && bytes[i + 1] == 0xC0) {  // SOF0: length, precision, height, width
+            bytes[i + 5] = 0xEA, bytes[i + 6] = 0x60, bytes[i + 7] = 0xEA, bytes[i + 8] = 0x60;
+            patched = true;
+            break;
+        }
+    }
+    ASSERT_TRUE(patched);
+    const DecodeResult result = ImageDecoder::Decode(bytes);
+    EXPECT_EQ(result.error, "image: JPEG: 60000x60000 is too large to decode");
+    EXPECT_EQ(result.sourceWidth, 60000);
+}
+
 class ImageFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
