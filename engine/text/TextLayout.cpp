@@ -171,7 +171,7 @@ LaidOutText TextLayout::Layout(std::string_view text, const TextStyle& style, fl
             }
             const auto place = [&](const GlyphRun& run) {
                 for (const ShapedGlyph& g : run.glyphs) {
-                    out.glyphs.push_back({run.face, g.glyph, pen + g.offsetX, placed.baseline - g.offsetY});
+                    out.glyphs.push_back({run.face, g.glyph, pen + g.offsetX, placed.baseline - g.offsetY, g.cluster});
                     pen += g.advance;
                 }
             };

@@ -29,6 +29,7 @@ struct PlacedGlyph {
     uint32_t glyph = 0;
     float x = 0.0f;  // pen position on the baseline
     float y = 0.0f;
+    uint32_t cluster = 0;  // byte offset in the text of the first character it shows
 };
 
 struct TextLine {

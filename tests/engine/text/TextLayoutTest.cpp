@@ -61,7 +61,22 @@ TEST_F(FontTest, DevanagariWordIsNotBrokenInsideAConjunct) {
     const std::string text = "नमस्ते";
     LaidOutText laid = layout_->Layout(text, {.font = &F("exo"), .pixelSize = 40}, 30, 400);
     ASSERT_GE(laid.lines.size(), 2u);
-    for (const TextLine& line : laid.lines) EXPECT_GT(line.glyphCount, 0u);
+    const std::string virama = "्";
+    for (size_t i = 0; i < laid.lines.size(); ++i) {
+        const TextLine& line = laid.lines[i];
+        ASSERT_GT(line.glyphCount, 0u);
+        uint32_t start = UINT32_MAX;
+        for (size_t k = line.firstGlyph; k < line.firstGlyph + line.glyphCount; ++k)
+            start = std::min(start, laid.glyphs[k].cluster);
+        if (i == 0) {
+            EXPECT_EQ(start, 0u);
+        } else {
+            const std::string before = text.substr(0, start);
+            EXPECT_FALSE(before.size() >= virama.size() &&
+                         before.compare(before.size() - virama.size(), virama.size(), virama) == 0)
+                << "line " << i << " starts right after a virama";
+        }
+    }
     // Shaping the full word and the broken lines gives no missing glyphs either way.
     for (const PlacedGlyph& g : laid.glyphs) EXPECT_NE(g.glyph, 0u);
 }
