@@ -1,4 +1,5 @@
 #include "engine/text/TextRasterizer.h"
+#include "engine/text/TextTexture.h"
 #include "tests/engine/render/RenderTestFixture.h"
 
 namespace kn::test {
@@ -40,6 +41,52 @@ TEST_F(RenderTest, CaptionTextureDrawsWithTheQuadDrawer) {
         }
     EXPECT_GT(red, 40);
     EXPECT_TRUE(Near(image.Pixel(1, 1), kBlue));
+}
+
+// The text element's cache: nothing is redone without a change; a colour change redraws
+// without a new layout; the texture follows the rectangle's size and goes with its owner.
+TEST_F(RenderTest, TextTextureRedoesOnlyWhatChanged) {
+    FontRegistry registry;
+    ASSERT_TRUE(registry.LoadThemeFonts()) << "run ./run setup to install the fonts";
+    TextureId kept;
+    {
+        TextTexture caption(*renderer_, registry);
+        EXPECT_FALSE(caption.Update());  // no font, no size yet
+        caption.SetFont(registry.Find("sniglet"));
+        caption.SetText("Hello");
+        caption.SetPixelSize(30);
+        caption.SetSize(100, 40);
+        caption.SetAlignment(HorizontalAlign::Center, VerticalAlign::Middle);
+        const TextureId first = caption.Update();
+        ASSERT_EQ(renderer_->State(first), ResourceState::Valid);
+        EXPECT_EQ(caption.Update(), first);
+        caption.SetText("Hello");  // same text: no change
+        caption.Update();
+        EXPECT_EQ(caption.LayoutCount(), 1);
+        EXPECT_EQ(caption.DrawCount(), 1);
+
+        Image before;
+        ASSERT_TRUE(renderer_->ReadPixels(first, before));
+        caption.SetColor({0, 1, 0, 1});
+        EXPECT_EQ(caption.Update(), first);
+        EXPECT_EQ(caption.LayoutCount(), 1);
+        EXPECT_EQ(caption.DrawCount(), 2);
+        Image after;
+        ASSERT_TRUE(renderer_->ReadPixels(first, after));
+        EXPECT_NE(before.pixels, after.pixels);
+        bool green = false;
+        for (int y = 0; y < after.height; ++y)
+            for (int x = 0; x < after.width; ++x)
+                green |= after.Pixel(x, y) == std::array<uint8_t, 4>{0, 255, 0, 255};
+        EXPECT_TRUE(green);
+
+        caption.SetSize(120, 60);
+        EXPECT_EQ(caption.Update(), first);
+        EXPECT_EQ(renderer_->TextureSize(first), (Vec2{120, 60}));
+        EXPECT_EQ(caption.LayoutCount(), 2);
+        kept = first;
+    }
+    EXPECT_EQ(renderer_->State(kept), ResourceState::Invalid);
 }
 
 }  // namespace
