@@ -9,13 +9,20 @@ namespace kinora {
 
 void SoundManager::Awake() {
     if (instance && instance.get() != this) {
-        engine()->Destroy(gameObject());
+        // Outside a frame (a scene being built) the engine destroys at once, which would pull
+        // the object away from under the AddComponent still running; then it waits for Start.
+        duplicate_ = true;
+        if (engine()->InFrame()) engine()->Destroy(gameObject());
         return;
     }
     instance = this;
 }
 
 void SoundManager::Start() {
+    if (duplicate_) {
+        engine()->Destroy(gameObject());
+        return;
+    }
     kn::EngineSettings& settings = engine()->settings();
     settings.screenNeverSleeps = true;
     settings.multiTouchEnabled = false;

@@ -25,6 +25,9 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+
+private:
+    bool duplicate_ = false;  // created while another was the instance: removes itself
 };
 
 }  // namespace kinora
