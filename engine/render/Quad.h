@@ -33,24 +33,4 @@ struct Quad {
     bool fillClockwise = true;  // Radial360 only
 };
 
-// A vertex as the quad programs receive it: kn_Position (target pixels), kn_UV, kn_Color.
-struct QuadVertex {
-    float x, y;
-    float u, v;
-    float r, g, b, a;
-};
-
-// Vertices and triangle indices of one quad, fill applied. Pure CPU work, no GL.
-struct QuadGeometry {
-    static constexpr int kMaxVertices = 8;
-    static constexpr int kMaxIndices = 18;
-    QuadVertex vertices[kMaxVertices];
-    uint16_t indices[kMaxIndices];
-    int vertexCount = 0;
-    int indexCount = 0;
-
-    // Returns false (no geometry) when nothing would be visible: zero size or fill 0.
-    bool Build(const Quad& quad);
-};
-
 }  // namespace kn

@@ -2,7 +2,7 @@
 #include <utility>
 #include <cmath>
 
-#include "engine/render/Quad.h"
+#include "engine/render/QuadGeometry.h"
 
 namespace kn {
 namespace {

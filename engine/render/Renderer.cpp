@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/log/Log.h"
+#include "engine/render/QuadGeometry.h"
 #include "engine/render/ResourcePool.h"
 
 namespace kn {
