@@ -4,7 +4,10 @@
 
 namespace kinora {
 
-void AudioSpectrum::Start() { m_audioSpectrum.assign(128, 0.0f); }
+void AudioSpectrum::Start() {
+    m_audioSpectrum.assign(128, 0.0f);
+    kn::AudioPlayer::PrepareListenerSpectrum(128);
+}
 
 void AudioSpectrum::Update() {
     if (m_audioSpectrum.empty()) return;

@@ -45,6 +45,8 @@ public:
     // The shared listener's spectrum (see AudioListener::GetSpectrumData), every player
     // brought up to the current frame first.
     static void ListenerSpectrum(float* out, int n, int channel);
+    // Makes the listener's transform for `n` bins now, so the first frame does not pay for it.
+    static bool PrepareListenerSpectrum(int n) { return Listener().Prepare(n); }
 
     // Direct access for the desktop audio device and tests.
     AudioSource& source() { return source_; }

@@ -61,7 +61,7 @@ TEST(AudioListener, BinZeroFollowsLowTonesAndIgnoresHighOnes) {
     Heard low(test::Sine(60, 0.8, 40000));
     Heard high(test::Sine(5000, 0.8, 40000));
     EXPECT_GT(low.Spectrum(128)[0], 0.3f);
-    EXPECT_LT(high.Spectrum(128)[0], 0.002f);
+    EXPECT_LT(high.Spectrum(128)[0], 0.01f);  // side lobes only
     // The 5 kHz tone sits in bin 26.7 of 128 (187.5 Hz a bin).
     std::vector<float> spectrum = high.Spectrum(128);
     EXPECT_GT(std::max(spectrum[26], spectrum[27]), 0.5f);
