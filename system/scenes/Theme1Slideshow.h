@@ -1,0 +1,53 @@
+#pragma once
+// The part of the theme scene "Theme1" that holds the slideshow, built in code at the 9:16
+// layout (720 x 1280 layer units, scaled to the rendering size):
+//
+//   Main Camera                      Camera, black background
+//   SlideshowCanvas                  Canvas in camera mode (what a recording captures)
+//     imageCanvasGroup               CanvasGroup over both slots (the fade-in target)
+//       ImageSlot0                   UiImage, full screen: the front image
+//       Caption0                     ThemeText for slot 0 (Text + nine reference rectangles)
+//       TransitionMask               Mask the transition animations open; closed (fill 0) at rest
+//         ImageSlot1                 UiImage, full screen: the next image
+//         Caption1                   ThemeText for slot 1
+//   ThemeImageChange                 the controller, SlideshowPictures
+//   TransitionManager                the per-image transition list
+//
+// Pictures are made through the running UI renderer when there is one (see OwnedSprite).
+// The lead's full scene builder calls this and wires the rest of the scene around it.
+#include "engine/scene/Scene.h"
+
+namespace kn {
+class Camera;
+class Canvas;
+class UiImage;
+}  // namespace kn
+
+namespace kinora {
+
+class ThemeImageChange;
+class ThemeText;
+class TransitionManager;
+
+struct Theme1Slideshow {
+    kn::Camera* camera = nullptr;
+    kn::Canvas* canvas = nullptr;
+    ThemeImageChange* controller = nullptr;
+    TransitionManager* transitions = nullptr;
+    kn::UiImage* slot0 = nullptr;
+    kn::UiImage* slot1 = nullptr;
+    ThemeText* caption0 = nullptr;
+    ThemeText* caption1 = nullptr;
+};
+
+// Layout constants of the captions, in layer units of the 720 x 1280 reference.
+struct CaptionLayout {
+    static constexpr float kWidth = 560.0f;   // caption rectangle
+    static constexpr float kHeight = 180.0f;
+    static constexpr float kSideInset = 40.0f;  // left and right reference rectangles from the edge
+    static constexpr float kRowInset = 220.0f;  // top and bottom rows' centres from the edge
+};
+
+Theme1Slideshow BuildTheme1Slideshow(kn::Scene& scene);
+
+}  // namespace kinora

@@ -1,0 +1,325 @@
+#include "system/slideshow/ThemeImageChange.h"
+
+#include <algorithm>
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+#include "engine/log/Log.h"
+#include "engine/media/image/ImageDecoder.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/UiRenderer.h"
+#include "system/host/ConstantStrings.h"
+#include "system/host/GamePlayerPrefs.h"
+#include "system/host/PluginInterface.h"
+#include "system/recording/LoaderManager.h"
+#include "system/slideshow/TransitionManager.h"
+#include "system/views/ViewAniamtionUI.h"
+
+namespace kinora {
+namespace {
+
+const std::string& Text(const std::optional<std::string>& s) {
+    static const std::string kEmpty;
+    return s ? *s : kEmpty;
+}
+
+void Overlay(bool shown) {
+    if (LoaderManager* loader = LoaderManager::instance.get()) loader->EnableDisableLoading(shown);
+}
+
+bool VideoTheme() {
+    const PluginInterface* plugin = PluginInterface::instance.get();
+    return plugin && plugin->pluginResponse.videoTheme;
+}
+
+// The host's text for a length in seconds, read as the invariant decimal it is.
+std::optional<double> ParseSeconds(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return std::nullopt;
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    const char* begin = text.data() + first;
+    const char* end = text.data() + last + 1;
+    if (*begin == '+') ++begin;
+    double value = 0.0;
+    const auto [ptr, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+ThemeImageChange::ThemeImageChange(const ThemeImageChange& other)
+    : ComponentBase<ThemeImageChange>(other),
+      imageHeight(other.imageHeight),
+      imageWidth(other.imageWidth),
+      videoDummyImage(other.videoDummyImage),
+      themeImagesList(other.themeImagesList),
+      themeTextList(other.themeTextList),
+      imageCanvasGroup(other.imageCanvasGroup),
+      imageSelectionType(other.imageSelectionType),
+      uiMask(other.uiMask),
+      exo(other.exo),
+      indieflower(other.indieflower),
+      josefinsans(other.josefinsans),
+      quicksand(other.quicksand),
+      satisfy(other.satisfy),
+      sniglet(other.sniglet) {}
+
+void ThemeImageChange::Awake() {
+    instance = this;
+    seconds = kn::WaitForSeconds{0.1};
+    fontTypeDictionary = {
+        {Fonttype::exo, exo},           {Fonttype::indieflower, indieflower}, {Fonttype::josefinsans, josefinsans},
+        {Fonttype::quicksand, quicksand}, {Fonttype::satisfy, satisfy},       {Fonttype::sniglet, sniglet},
+    };
+}
+
+void ThemeImageChange::Start() {
+    // A load begun by another controller's Awake or OnEnable in the same frame keeps its set.
+    if (!cardImageDictonary) cardImageDictonary.emplace();
+    if (!imageListsData) imageListsData.emplace();
+}
+
+void ThemeImageChange::ShowInSlot(int slot, const kn::Sprite& sprite) {
+    if (slot < static_cast<int>(themeImagesList.size()))
+        if (kn::UiImage* image = themeImagesList[static_cast<size_t>(slot)].get()) image->sprite = sprite;
+}
+
+kn::Sprite ThemeImageChange::SlotSprite(int slot) const {
+    if (slot < static_cast<int>(themeImagesList.size()))
+        if (const kn::UiImage* image = themeImagesList[static_cast<size_t>(slot)].get()) return image->sprite;
+    return {};
+}
+
+void ThemeImageChange::SetDeafultImage() {
+    ShowInSlot(0, uiMask);
+    ShowInSlot(1, uiMask);
+}
+
+void ThemeImageChange::SetDummyVideoIcon() {
+    ShowInSlot(0, videoDummyImage);
+    ShowInSlot(1, videoDummyImage);
+}
+
+void ThemeImageChange::SetDefaultText() {
+    for (size_t s = 0; s < 2 && s < themeTextList.size(); ++s)
+        if (ThemeText* caption = themeTextList[s].get()) caption->SetText("");
+}
+
+void ThemeImageChange::ResetImagePaths() {
+    SetDefaultText();
+    imageListsData.reset();
+    if (cardImageDictonary) {
+        cardImageDictonary->clear();
+        cardImageDictonary.reset();
+    }
+    SetDummyVideoIcon();
+    ApplyImageChange();
+}
+
+void ThemeImageChange::ApplyImageChange() {
+    if (OnThemeImagesChanged.HasSubscribers()) OnThemeImagesChanged.Raise();
+}
+
+void ThemeImageChange::SetImageListData() {
+    std::vector<ImageList> records;
+    records.reserve(themeImagePathArray.size());
+    for (const std::string& path : themeImagePathArray) {
+        ImageList record;
+        record.url = path;
+        records.push_back(std::move(record));
+    }
+    imageListsData = std::move(records);
+}
+
+int32_t ThemeImageChange::GetValideKey(int32_t id) {
+    if (cardImageDictonary && cardImageDictonary->count(id)) return id;
+    PluginInterface::ShowToast("Something went wrong");
+    return 0;
+}
+
+kn::Sprite ThemeImageChange::GetValidSprite(int32_t id) {
+    const int32_t key = GetValideKey(id);
+    if (cardImageDictonary)
+        if (auto it = cardImageDictonary->find(key); it != cardImageDictonary->end()) return it->second.sprite();
+    kn::Log::Error("ThemeImageChange: no picture at key " + std::to_string(key));
+    return {};
+}
+
+void ThemeImageChange::LoadImage(const std::string&) {
+    const ViewAniamtionUI* view = ViewAniamtionUI::instance.get();
+    if (!view || !view->textData.imageList) {
+        kn::Log::Error("ThemeImageChange: LoadImage without a text set to load");
+        return;
+    }
+    LoadLocalImage(*view->textData.imageList);
+}
+
+void ThemeImageChange::LoadLocalImage(const std::vector<ImageList>& records) {
+    const size_t n = records.size();
+    cardImageDictonary.emplace();
+    imageListsData = records;
+    themeImagePathArray.assign(n, std::string());
+    for (size_t i = 0; i < n; ++i) themeImagePathArray[i] = Text(records[i].url);
+
+    TransitionManager* transitions = TransitionManager::instance.get();
+    std::vector<std::string> source;
+    if (!transitions || !transitions->transitionData || VideoTheme())
+        source.assign(n, "none");
+    else
+        source = *transitions->transitionData;
+    if (source.empty()) source.assign(1, "none");  // an empty previous list repeats "none"
+    std::vector<std::string> rebuilt(n);
+    for (size_t i = 0; i < n; ++i) rebuilt[i] = source[i % source.size()];
+    if (transitions) transitions->transitionData = std::move(rebuilt);
+
+    // Two loads never interleave: the old one would go on writing the new set with its own
+    // positions.
+    if (loadRoutine_) StopRoutine(loadRoutine_);
+    loadRoutine_ = StartRoutine(LoadingRoutine());
+}
+
+std::optional<OwnedSprite> ThemeImageChange::LoadPicture(const std::string& path) {
+    if (path.empty()) throw std::invalid_argument("Parameter 'imagePath' is null or empty!");
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw std::ios_base::failure("File not found at " + path);
+
+    try {
+        std::ifstream file(path, std::ios::binary);
+        if (!file) throw std::runtime_error("cannot open " + path);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        if (file.bad()) throw std::runtime_error("cannot read " + path);
+
+        // Decode no larger than needed: a JPEG far bigger than what the slots are drawn at comes
+        // out at a reduced scale, still at least the rendering size.
+        kn::DecodeOptions options;
+        options.minWidth = imageWidth;
+        options.minHeight = imageHeight;
+        if (const kn::UiRenderer* ui = kn::UiRenderer::Current()) {
+            options.minWidth = std::max(options.minWidth, ui->renderingWidth());
+            options.minHeight = std::max(options.minHeight, ui->renderingHeight());
+        }
+        kn::DecodeResult decoded = kn::ImageDecoder::Decode(bytes, options);
+        if (!decoded.Ok()) throw std::runtime_error(path + " is not a picture: " + decoded.error);
+        return OwnedSprite::FromImage(decoded.image);
+    } catch (const std::exception& e) {
+        kn::Log::Error(std::string("ThemeImageChange: ") + e.what());
+        return std::nullopt;
+    }
+}
+
+kn::Routine ThemeImageChange::LoadingRoutine() {
+    Overlay(true);
+    try {
+        const std::string first = themeImagePathArray.empty() ? std::string() : themeImagePathArray[0];
+        if (std::optional<OwnedSprite> picture = LoadPicture(first)) {
+            ShowInSlot(0, picture->sprite());
+            firstPicture_ = std::move(*picture);  // the one shown before; released now
+        }
+    } catch (const std::exception& e) {
+        kn::Log::Error(e.what());
+        Overlay(false);
+        co_return;
+    }
+    co_await kn::NextFrame{};
+
+    for (size_t i = 0; i < themeImagePathArray.size(); ++i) {
+        try {
+            if (std::optional<OwnedSprite> picture = LoadPicture(themeImagePathArray[i]))
+                (*cardImageDictonary)[static_cast<int32_t>(i)] = std::move(*picture);
+        } catch (const std::exception& e) {
+            // A path error ends the load: what was decoded stays, nothing is announced and the
+            // loop is not restarted. The overlay goes, so the user is not left behind it.
+            kn::Log::Error(e.what());
+            Overlay(false);
+            co_return;
+        }
+        co_await kn::NextFrame{};
+    }
+
+    co_await kn::NextFrame{};
+    ApplyImageChange();
+    co_await seconds;
+    Overlay(false);
+    StartImageChanging();
+}
+
+void ThemeImageChange::UpdateCaption(int slot, const ImageList& record) {
+    if (slot >= static_cast<int>(themeTextList.size())) return;
+    ThemeText* caption = themeTextList[static_cast<size_t>(slot)].get();
+    if (!caption) return;
+    caption->SetText(Text(record.text));
+    caption->SetFontColor(Text(record.fontColor));
+    caption->SetFontType(Text(record.fontName));
+    caption->SetFontSize(Text(record.fontSize));
+    caption->SetAnchor(Text(record.x), Text(record.y));
+}
+
+void ThemeImageChange::StartImageChanging() {
+    if (imageRoutine) StopRoutine(imageRoutine);
+    imageRoutine = StartRoutine(ChangingBackGround());
+}
+
+void ThemeImageChange::StopImageChanging() {
+    if (imageRoutine) StopRoutine(imageRoutine);
+}
+
+// INTERIM changing loop, until the transition catalogue and value animations exist: it keeps
+// the start step (first picture and caption, the music's length from the host, the 30 s cap,
+// `delay`, a single image stays) and then shows the pictures one after another at `delay`,
+// each with its caption and a ThemeImagesChanged, wrapping around one frame after the last.
+// Still to come: the video-background check, the 2 s fade-in of `imageCanvasGroup`, slot 1 and
+// the transition triggers (`transitionData`, `currentData`), and the preview loop.
+kn::Routine ThemeImageChange::ChangingBackGround() {
+    if (!cardImageDictonary || cardImageDictonary->empty()) co_return;
+    ShowInSlot(0, GetValidSprite(0));
+    if (imageListsData && !imageListsData->empty()) {
+        try {
+            UpdateCaption(0, (*imageListsData)[0]);
+        } catch (const std::exception&) {
+            // the first caption's errors are ignored; the loop goes on
+        }
+    }
+
+    PluginInterface* plugin = PluginInterface::instance.get();
+    if (!plugin) co_return;
+    const std::optional<std::string> answer =
+        plugin->GetAudioDelay(GamePlayerPrefs::GetString(ConstantStrings::AUD, ""));
+    const std::optional<double> length = answer ? ParseSeconds(*answer) : std::nullopt;
+    if (!length) {
+        kn::Log::Error("ThemeImageChange: no music length from the host; the slideshow stays on its first image");
+        co_return;
+    }
+    double d = *length;
+    if (d > 31.0) d = 30.0;
+    const int n = static_cast<int>(cardImageDictonary->size());
+    delay = static_cast<float>(d / n);
+    if (n == 1) co_return;
+
+    const kn::WaitForSeconds perImage{static_cast<double>(delay)};
+    for (int i = 0;;) {
+        if (i >= n) {
+            co_await kn::NextFrame{};
+            i = 0;
+            continue;
+        }
+        // Pictures in key order: a position whose file failed has no key and is passed over.
+        auto it = std::next(cardImageDictonary->begin(), i);
+        ShowInSlot(0, it->second.sprite());
+        if (imageListsData && it->first < static_cast<int32_t>(imageListsData->size())) {
+            try {
+                UpdateCaption(0, (*imageListsData)[static_cast<size_t>(it->first)]);
+            } catch (const std::exception& e) {
+                kn::Log::Error(std::string("ThemeImageChange: caption ") + std::to_string(it->first) + ": " + e.what());
+            }
+        }
+        ApplyImageChange();
+        co_await perImage;
+        ++i;
+    }
+}
+
+}  // namespace kinora

@@ -1,0 +1,1 @@
+#include "system/slideshow/TransitionManager.h"

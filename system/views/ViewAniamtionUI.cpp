@@ -1,0 +1,1 @@
+#include "system/views/ViewAniamtionUI.h"
