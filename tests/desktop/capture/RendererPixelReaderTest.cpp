@@ -1,0 +1,129 @@
+#include "desktop/capture/RendererPixelReader.h"
+
+#include "engine/bridge/Bridge.h"
+#include "engine/bridge/BridgeClassHandle.h"
+#include "engine/render/HeadlessGpuContext.h"
+#include "engine/render/Renderer.h"
+#include "tests/desktop/media/MediaTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace kinora::desktop {
+namespace {
+
+const std::vector<test::Rgb> kBands = {{210, 40, 40}, {40, 190, 60}, {50, 50, 220}};
+
+class RendererPixelReaderTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string why;
+        if (!kn::HeadlessGpuContext::DisplayAvailable(&why)) {
+            skip_ = "no EGL display on this machine: " + why;
+            return;
+        }
+        context_ = kn::HeadlessGpuContext::Create({64, 64});
+    }
+    static void TearDownTestSuite() { context_.reset(); }
+
+    void SetUp() override {
+        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        ASSERT_NE(context_, nullptr);
+        ASSERT_TRUE(context_->MakeCurrent());
+        renderer_ = std::make_unique<kn::Renderer>(*context_);
+        ASSERT_TRUE(renderer_->Valid());
+    }
+    void TearDown() override { renderer_.reset(); }
+
+    kn::TextureId BandTexture(int width, int height) {
+        kn::Image image;
+        image.width = width;
+        image.height = height;
+        image.pixels = test::MakeBands(width, height, kBands);
+        return renderer_->MakeTextureFrom(image, kn::TextureFilter::Nearest);
+    }
+
+    static inline std::unique_ptr<kn::HeadlessGpuContext> context_;
+    static inline std::string skip_;
+    std::unique_ptr<kn::Renderer> renderer_;
+};
+
+TEST_F(RendererPixelReaderTest, ReadsATrackedTextureByItsGlNameTopRowFirst) {
+    const kn::TextureId texture = BandTexture(36, 64);
+    const kn::TextureId other = BandTexture(8, 8);
+    RendererPixelReader reader(*renderer_);
+    reader.Track(other);
+    reader.Track(texture);
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(reader.Read(renderer_->NativeHandle(texture), w, h, rgba));
+    EXPECT_EQ(w, 36);
+    EXPECT_EQ(h, 64);
+    EXPECT_EQ(rgba, test::MakeBands(36, 64, kBands));
+
+    EXPECT_FALSE(reader.Read(renderer_->NativeHandle(texture) + 1000, w, h, rgba)) << "unknown name";
+    EXPECT_FALSE(reader.Read(0, w, h, rgba));
+    reader.Untrack(texture);
+    EXPECT_FALSE(reader.Read(renderer_->NativeHandle(texture), w, h, rgba)) << "no longer tracked";
+}
+
+TEST_F(RendererPixelReaderTest, FollowsARenderTargetThroughAResize) {
+    const kn::RenderTargetId target = renderer_->MakeRenderTarget({.width = 32, .height = 32});
+    RendererPixelReader reader(*renderer_);
+    reader.Track(renderer_->TargetTexture(target));
+    const uint32_t name = renderer_->NativeHandle(renderer_->TargetTexture(target));
+    ASSERT_TRUE(renderer_->ResizeRenderTarget(target, 48, 80));
+    renderer_->BeginPass({.target = target, .clearColor = kn::Color{0, 1, 0, 1}});
+    renderer_->EndPass();
+    int w = 0, h = 0;
+    std::vector<uint8_t> rgba;
+    ASSERT_TRUE(reader.Read(renderer_->NativeHandle(renderer_->TargetTexture(target)), w, h, rgba));
+    EXPECT_EQ(renderer_->NativeHandle(renderer_->TargetTexture(target)), name);
+    EXPECT_EQ(w, 48);
+    EXPECT_EQ(h, 80);
+    ASSERT_EQ(rgba.size(), 48u * 80u * 4u);
+    EXPECT_EQ(rgba[1], 255);
+    EXPECT_EQ(rgba[0], 0);
+}
+
+// The whole capture path: the bridge takes the texture named by "renderFrame" through the
+// renderer and the recorded video shows it.
+TEST_F(RendererPixelReaderTest, RecordingFromTexturesShowsTheirPictures) {
+    test::ScratchFolder folder;
+    const kn::TextureId texture = BandTexture(72, 128);
+    RendererPixelReader reader(*renderer_);
+    reader.Track(texture);
+    std::string video;
+    DesktopBridgeConfig config;
+    config.className = "com.kinora.test.CaptureBridge";
+    config.recordingFolder = folder.Path().string();
+    auto bridge = std::make_shared<DesktopBridge>(config, reader.AsPixelReader(),
+                                                  [&](std::string, std::string method, std::string argument) {
+                                                      if (method == "OnVideoComplete") video = argument;
+                                                  });
+    kn::Bridge::Register(config.className, bridge);
+    kn::BridgeClassHandle handle(config.className);
+    handle.CallStatic("initCapturingDemo", {kn::ActivityObject{1}, 144, 256, 30, 1000});
+    handle.CallStatic("startCapturing");
+    const int name = static_cast<int>(renderer_->NativeHandle(texture));
+    for (int i = 0; i < 4; ++i) handle.CallStatic("renderFrame", {name});
+    handle.CallStatic("stopCapturing");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (video.empty() && std::chrono::steady_clock::now() < deadline) {
+        bridge->DeliverMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kn::Bridge::Unregister(config.className);
+    ASSERT_FALSE(video.empty());
+    auto frame = test::DecodeFrameRgb(video, 3, 144, 256);
+    for (int band = 0; band < 3; ++band) {
+        test::Rgb got = test::BandColour(frame, 144, 256, 3, band);
+        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(got[k], kBands[static_cast<size_t>(band)][k], 14) << band;
+    }
+}
+
+}  // namespace
+}  // namespace kinora::desktop
