@@ -206,6 +206,18 @@ struct Renderer::Impl {
         indices.clear();
     }
 
+    // A texture's pixels through the scratch framebuffer.
+    bool ReadTexture(const Texture& t, Image& out) {
+        Flush();
+        glBindFramebuffer(GL_FRAMEBUFFER, scratchFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.name, 0);
+        const bool ok = ReadFramebuffer(scratchFramebuffer, t.width, t.height, true, out);
+        glBindFramebuffer(GL_FRAMEBUFFER, scratchFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, inPass ? passFramebuffer : 0);
+        return ok;
+    }
+
     bool ReadFramebuffer(GLuint framebuffer, int width, int height, bool topRowFirst, Image& out) {
         Flush();
         // Reuses the caller's buffer: reading every frame into the same picture allocates once.
@@ -497,14 +509,20 @@ bool Renderer::ReadPixels(TextureId texture, Image& out) {
         Log::Error("render: read-back of a texture that is not valid");
         return false;
     }
-    r.Flush();
-    glBindFramebuffer(GL_FRAMEBUFFER, r.scratchFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t->name, 0);
-    const bool ok = r.ReadFramebuffer(r.scratchFramebuffer, t->width, t->height, true, out);
-    glBindFramebuffer(GL_FRAMEBUFFER, r.scratchFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, r.inPass ? r.passFramebuffer : 0);
-    return ok;
+    return r.ReadTexture(*t, out);
+}
+
+bool Renderer::ReadNativeTexture(uint32_t glName, Image& out) {
+    Impl& r = *impl_;
+    const Texture* found = nullptr;
+    r.textures.ForEachValid([&](Texture& t) {
+        if (t.name == glName && glName != 0) found = &t;
+    });
+    if (!found) {
+        Log::Error("render: no texture has the GL name " + std::to_string(glName));
+        return false;
+    }
+    return r.ReadTexture(*found, out);
 }
 
 bool Renderer::ReadPixels(RenderTargetId target, Image& out) {

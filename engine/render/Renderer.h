@@ -100,6 +100,9 @@ public:
     bool ReadPixels(TextureId texture, Image& out);
     bool ReadPixels(RenderTargetId target, Image& out);
     bool ReadDefaultTarget(Image& out);
+    // Read-back of one of this renderer's textures named by its GL name (the native handle a
+    // host is given); false when no valid texture has that name.
+    bool ReadNativeTexture(uint32_t glName, Image& out);
 
     // Programs and materials. A material holds named float parameters (and named extra
     // textures) shared by every quad that uses it; a name its program does not declare is

@@ -93,3 +93,22 @@ TEST_F(RenderTest, DestroyedTargetIsGoneAndPassFallsBackToDefault) {
 
 }  // namespace
 }  // namespace kn::test
+
+namespace kn::test {
+
+TEST_F(RenderTest, TextureIsReadBackByItsNativeHandle) {
+    RenderTargetId target = renderer_->MakeRenderTarget({.width = 8, .height = 4});
+    renderer_->BeginPass({.target = target, .clearColor = Color{0, 1, 0, 1}});
+    renderer_->EndPass();
+    uint32_t handle = renderer_->NativeHandle(renderer_->TargetTexture(target));
+    Image image;
+    ASSERT_TRUE(renderer_->ReadNativeTexture(handle, image));
+    EXPECT_EQ(image.width, 8);
+    EXPECT_EQ(image.height, 4);
+    EXPECT_TRUE(Near(image.Pixel(3, 2), {0, 255, 0, 255}));
+    renderer_->DestroyRenderTarget(target);
+    EXPECT_FALSE(renderer_->ReadNativeTexture(handle, image)) << "a destroyed texture's name reads nothing";
+    EXPECT_FALSE(renderer_->ReadNativeTexture(0, image));
+}
+
+}  // namespace kn::test
