@@ -51,12 +51,10 @@ protected:
     std::unique_ptr<kn::Renderer> renderer_;
 };
 
-TEST_F(RendererPixelReaderTest, ReadsATrackedTextureByItsGlNameTopRowFirst) {
-    const kn::TextureId texture = BandTexture(36, 64);
+TEST_F(RendererPixelReaderTest, ReadsATextureByItsGlNameTopRowFirst) {
     const kn::TextureId other = BandTexture(8, 8);
+    const kn::TextureId texture = BandTexture(36, 64);
     RendererPixelReader reader(*renderer_);
-    reader.Track(other);
-    reader.Track(texture);
     int w = 0, h = 0;
     std::vector<uint8_t> rgba;
     ASSERT_TRUE(reader.Read(renderer_->NativeHandle(texture), w, h, rgba));
@@ -64,16 +62,19 @@ TEST_F(RendererPixelReaderTest, ReadsATrackedTextureByItsGlNameTopRowFirst) {
     EXPECT_EQ(h, 64);
     EXPECT_EQ(rgba, test::MakeBands(36, 64, kBands));
 
+    ASSERT_TRUE(reader.Read(renderer_->NativeHandle(other), w, h, rgba));
+    EXPECT_EQ(w, 8);
+
     EXPECT_FALSE(reader.Read(renderer_->NativeHandle(texture) + 1000, w, h, rgba)) << "unknown name";
     EXPECT_FALSE(reader.Read(0, w, h, rgba));
-    reader.Untrack(texture);
-    EXPECT_FALSE(reader.Read(renderer_->NativeHandle(texture), w, h, rgba)) << "no longer tracked";
+    const uint32_t gone = renderer_->NativeHandle(texture);
+    renderer_->DestroyTexture(texture);
+    EXPECT_FALSE(reader.Read(gone, w, h, rgba)) << "a destroyed texture";
 }
 
 TEST_F(RendererPixelReaderTest, FollowsARenderTargetThroughAResize) {
     const kn::RenderTargetId target = renderer_->MakeRenderTarget({.width = 32, .height = 32});
     RendererPixelReader reader(*renderer_);
-    reader.Track(renderer_->TargetTexture(target));
     const uint32_t name = renderer_->NativeHandle(renderer_->TargetTexture(target));
     ASSERT_TRUE(renderer_->ResizeRenderTarget(target, 48, 80));
     renderer_->BeginPass({.target = target, .clearColor = kn::Color{0, 1, 0, 1}});
@@ -95,7 +96,6 @@ TEST_F(RendererPixelReaderTest, RecordingFromTexturesShowsTheirPictures) {
     test::ScratchFolder folder;
     const kn::TextureId texture = BandTexture(72, 128);
     RendererPixelReader reader(*renderer_);
-    reader.Track(texture);
     std::string video;
     DesktopBridgeConfig config;
     config.className = "com.kinora.test.CaptureBridge";
