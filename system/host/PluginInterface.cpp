@@ -1,5 +1,8 @@
 #include "system/host/PluginInterface.h"
 
+#include "system/slideshow/ThemeImageChange.h"
+#include "system/views/ViewAniamtionUI.h"
+
 #include "engine/bridge/Bridge.h"
 #include "engine/bridge/Toast.h"
 #include "system/host/ConstantStrings.h"
@@ -30,8 +33,15 @@ void PluginInterface::Awake() {
 
 void PluginInterface::ShowToast(const std::string& text) { kn::Toast::Show(text); }
 
-void PluginInterface::SelectImages(int maxLength, int imageHeight, int imageWidth, const TextData& textData) {
-    std::string texts = isVideoSelected ? std::string() : textData.ToJson();
+void PluginInterface::SelectImages(int maxLength) {
+    int imageHeight = 0, imageWidth = 0;
+    if (ThemeImageChange* slideshow = ThemeImageChange::instance.get()) {
+        imageHeight = slideshow->imageHeight;
+        imageWidth = slideshow->imageWidth;
+    }
+    std::string texts;
+    if (!isVideoSelected)
+        texts = ViewAniamtionUI::instance ? ViewAniamtionUI::instance->textData.ToJson() : TextData().ToJson();
     HostCalls::Call(pluginClass, "selectImages",
                     {activity, imageHeight, imageWidth, maxLength, std::move(texts), themeID});
 }

@@ -52,10 +52,9 @@ public:
 
     // Host operations, in the order the host lists them.
     //
-    // "selectImages". The slideshow's image size and the editing screen's text set are passed in
-    // until the slideshow (ThemeImageChange) and the editing screen (ViewAniamtionUI) own them;
-    // while isVideoSelected is set the empty text goes in place of the text set.
-    void SelectImages(int maxLength, int imageHeight, int imageWidth, const TextData& textData);
+    // "selectImages" with the slideshow's image size and the editing screen's text set (the
+    // empty text while isVideoSelected is set).
+    void SelectImages(int maxLength);
     void AudioSelection();                    // "selectAudio"; failure: toast
     void OnSelectVideo();                     // "selectVideo"
     void SetText(const std::string& str);     // "navigateToTextScreen"; str: the text set as JSON

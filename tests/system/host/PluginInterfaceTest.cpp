@@ -8,6 +8,8 @@
 #include "system/host/ConstantStrings.h"
 #include "system/host/GamePlayerPrefs.h"
 #include "system/host/HostCalls.h"
+#include "system/slideshow/ThemeImageChange.h"
+#include "system/views/ViewAniamtionUI.h"
 #include "tests/support/RecordingBridge.h"
 
 #include <gtest/gtest.h>
@@ -63,12 +65,18 @@ protected:
     PluginInterface* Create(ProjectSettingsData settings = Settings(ProjectSettingsData::Mode::release)) {
         kn::Scene& scene = engine_.CreateScene("Theme1");
         PluginInterface* plugin = scene.CreateObject("PluginInterface")->AddComponent<PluginInterface>(std::move(settings));
+        auto* slideshow = scene.CreateObject("ThemeImageChange")->AddComponent<ThemeImageChange>();
+        slideshow->imageHeight = 1280;
+        slideshow->imageWidth = 720;
+        editing_ = scene.CreateObject("ViewAniamtionUI")->AddComponent<ViewAniamtionUI>();
+        editing_->textData = OneImageTextSet();
         engine_.Step();
         return plugin;
     }
 
     kn::Engine engine_;
     fs::path dir_;
+    ViewAniamtionUI* editing_ = nullptr;
 };
 
 TEST_F(PluginInterfaceTest, OnCreationRegistersItselfAndPicksTheBridgeClassOfItsMode) {
@@ -113,7 +121,7 @@ struct Operation {
 
 const std::vector<Operation>& Operations() {
     static const std::vector<Operation> operations = {
-        {"SelectImages", [](PluginInterface& p) { p.SelectImages(5, 1280, 720, OneImageTextSet()); },
+        {"SelectImages", [](PluginInterface& p) { p.SelectImages(5); },
          "selectImages(activity#7, 1280, 720, 5, " + kn::ToPrintable(OneImageTextSet().ToJson()) + ", \"t42\")",
          Report::Wrong},
         {"AudioSelection", [](PluginInterface& p) { p.AudioSelection(); }, R"(selectAudio(activity#7, "t42"))",
@@ -287,10 +295,12 @@ TEST_F(PluginInterfaceTest, SelectImagesSendsTheTextSetUnlessAVideoIsSelected) {
     PluginInterface* plugin = Create();
     kn::RecordingBridge host(kBridge);
     TextData noImages;
+    editing_->textData = noImages;
 
-    plugin->SelectImages(5, 1280, 720, noImages);
+    plugin->SelectImages(5);
+    editing_->textData = OneImageTextSet();
     plugin->isVideoSelected = true;
-    plugin->SelectImages(5, 1280, 720, OneImageTextSet());
+    plugin->SelectImages(5);
 
     auto calls = host.Calls();
     ASSERT_EQ(calls.size(), 2u);
