@@ -49,6 +49,12 @@ std::optional<double> ParseSeconds(const std::string& text) {
     return value;
 }
 
+// The two path errors of a load; they end the loading routine.
+class FileNotFoundError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 }  // namespace
 
 ThemeImageChange::ThemeImageChange(const ThemeImageChange& other)
@@ -185,7 +191,7 @@ void ThemeImageChange::LoadLocalImage(const std::vector<ImageList>& records) {
 std::optional<OwnedSprite> ThemeImageChange::LoadPicture(const std::string& path) {
     if (path.empty()) throw std::invalid_argument("Parameter 'imagePath' is null or empty!");
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) throw std::ios_base::failure("File not found at " + path);
+    if (!std::filesystem::is_regular_file(path, ec)) throw FileNotFoundError("File not found at " + path);
 
     try {
         std::ifstream file(path, std::ios::binary);

@@ -91,7 +91,7 @@ protected:
 private:
     kn::Routine LoadingRoutine();
     kn::Routine ChangingBackGround();
-    // Validation raises (std::invalid_argument, std::ios_base::failure); decoding is guarded
+    // Validation raises (std::invalid_argument, or a runtime error for a missing file); decoding is guarded
     // and returns no picture after logging.
     std::optional<OwnedSprite> LoadPicture(const std::string& path);
     void ShowInSlot(int slot, const kn::Sprite& sprite);

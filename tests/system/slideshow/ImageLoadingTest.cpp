@@ -1,0 +1,161 @@
+// Loading records into the image set: one file per frame, the transition list rebuilt to the
+// image count, and what missing, empty and unreadable files do.
+#include <fstream>
+
+#include "engine/log/Log.h"
+#include "system/host/ConstantStrings.h"
+#include "system/host/GamePlayerPrefs.h"
+#include "tests/system/slideshow/SlideshowFixture.h"
+
+namespace kinora::test {
+namespace {
+
+class ImageLoading : public SlideshowFixture {
+protected:
+    void SetUp() override {
+        SlideshowFixture::SetUp();
+        host->Answer("getDuration", "6");
+        token = ThemeImageChange::OnThemeImagesChanged.Subscribe([this] { ++raised; });
+    }
+    void TearDown() override {
+        ThemeImageChange::OnThemeImagesChanged.Unsubscribe(token);
+        SlideshowFixture::TearDown();
+    }
+    // Three files of widths 30, 40 and 50.
+    std::vector<ImageList> ThreeRecords() {
+        return {Record(Picture("a.png", 30, 60)), Record(Picture("b.png", 40, 60)), Record(Picture("c.png", 50, 60))};
+    }
+
+    int raised = 0;
+    ThemeImagesChanged::Token token = 0;
+};
+
+TEST_F(ImageLoading, FrameExactTimelineOfThreeGoodFiles) {
+    c->LoadLocalImage(ThreeRecords());
+    EXPECT_EQ(c->SlotSprite(0).size.x, 30.0f) << "the first picture is on screen when the call returns";
+    EXPECT_TRUE(loaderUI->activeSelf()) << "overlay up";
+    EXPECT_TRUE(Keys().empty());
+    EXPECT_EQ(c->themeImagePathArray.size(), 3u);
+    ASSERT_TRUE(c->imageListsData);
+    EXPECT_EQ(c->imageListsData->size(), 3u);
+
+    engine.Step();
+    EXPECT_EQ(Keys(), (std::vector<int>{0}));
+    engine.Step();
+    EXPECT_EQ(Keys(), (std::vector<int>{0, 1}));
+    engine.Step();
+    EXPECT_EQ(Keys(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ((*c->cardImageDictonary)[2].width(), 50);
+    engine.Step();
+    EXPECT_EQ(raised, 0);
+    engine.Step();
+    EXPECT_EQ(raised, 1) << "raised two frames after the last picture";
+    const double raisedAt = engine.time().time;
+
+    // 0.1 s later (the timed wait counts from this frame's time) the overlay goes and the loop
+    // starts: the first frame at or past raisedAt + 0.1.
+    while (engine.time().time + 1.0 / 60.0 < raisedAt + 0.1 - 1e-9) {
+        engine.Step();
+        EXPECT_TRUE(loaderUI->activeSelf()) << "at " << engine.time().time;
+        EXPECT_FALSE(c->imageRoutine.IsRunning());
+    }
+    engine.Step();
+    engine.Step();  // one frame of slack for the rounding of 0.1 s into frames
+    EXPECT_FALSE(loaderUI->activeSelf());
+    EXPECT_TRUE(c->imageRoutine.IsRunning());
+    EXPECT_FLOAT_EQ(c->delay, 2.0f) << "6 s of music over three pictures";
+    EXPECT_FALSE(c->Loading());
+}
+
+struct RebuildCase {
+    const char* name;
+    std::optional<std::vector<std::string>> previous;
+    bool videoTheme;
+    size_t records;
+    std::vector<std::string> expected;
+};
+
+TEST_F(ImageLoading, TransitionListIsRebuiltToTheImageCount) {
+    const std::vector<RebuildCase> cases = {
+        {"A, B over four images", std::vector<std::string>{"A", "B"}, false, 4, {"A", "B", "A", "B"}},
+        {"longer list is cut", std::vector<std::string>{"A", "B", "C"}, false, 2, {"A", "B"}},
+        {"no previous list", std::nullopt, false, 3, {"none", "none", "none"}},
+        {"video theme", std::vector<std::string>{"A", "B"}, true, 2, {"none", "none"}},
+    };
+    const std::string path = Picture("p.png", 8, 8);
+    for (const RebuildCase& rc : cases) {
+        slideshow.transitions->transitionData = rc.previous;
+        plugin->pluginResponse.videoTheme = rc.videoTheme;
+        c->LoadLocalImage(std::vector<ImageList>(rc.records, Record(path)));
+        EXPECT_EQ(slideshow.transitions->transitionData, rc.expected) << rc.name;
+    }
+}
+
+TEST_F(ImageLoading, AFileThatIsNoPictureIsLeftOutAndTheRestRunsToTheEnd) {
+    std::vector<ImageList> records = ThreeRecords();
+    const std::string bad = (dir / "notes.jpg").string();
+    { std::ofstream(bad) << "this is not a picture"; }
+    records[1] = Record(bad);
+    kn::LogCapture log;
+    c->LoadLocalImage(records);
+    engine.RunFrames(30);
+    EXPECT_EQ(Keys(), (std::vector<int>{0, 2}));
+    EXPECT_EQ(raised, 2) << "the load's announcement, then the loop's first picture";
+    EXPECT_TRUE(c->imageRoutine.IsRunning());
+    EXPECT_FALSE(loaderUI->activeSelf());
+    EXPECT_TRUE(log.ContainsPrefix(kn::LogLevel::Error, "ThemeImageChange: " + bad + " is not a picture"));
+}
+
+TEST_F(ImageLoading, AMissingFileEndsTheLoadWithItsPath) {
+    std::vector<ImageList> records = ThreeRecords();
+    const std::string missing = (dir / "gone.png").string();
+    records[1] = Record(missing);
+    kn::LogCapture log;
+    c->LoadLocalImage(records);
+    engine.RunFrames(30);
+    EXPECT_TRUE(log.Contains(kn::LogLevel::Error, "File not found at " + missing));
+    EXPECT_EQ(Keys(), (std::vector<int>{0}));
+    EXPECT_EQ(raised, 0);
+    EXPECT_FALSE(c->imageRoutine.IsRunning()) << "the loop is not restarted";
+    EXPECT_FALSE(loaderUI->activeSelf()) << "the overlay does not stay up over a failed load";
+}
+
+TEST_F(ImageLoading, AnEmptyFirstPathEndsTheLoadBeforeAnythingIsShown) {
+    kn::LogCapture log;
+    std::vector<ImageList> records = ThreeRecords();
+    records[0].url.reset();
+    c->LoadLocalImage(records);
+    EXPECT_TRUE(log.Contains(kn::LogLevel::Error, "Parameter 'imagePath' is null or empty!"));
+    EXPECT_EQ(c->SlotSprite(0).size, c->uiMask.size) << "slot 0 unchanged";
+    engine.RunFrames(30);
+    EXPECT_TRUE(Keys().empty());
+    EXPECT_EQ(raised, 0);
+}
+
+TEST_F(ImageLoading, ANewLoadStopsTheOneRunning) {
+    c->LoadLocalImage(ThreeRecords());
+    engine.Step();
+    c->LoadLocalImage({Record(Picture("z.png", 70, 10))});
+    engine.RunFrames(30);
+    EXPECT_EQ(Keys(), (std::vector<int>{0}));
+    EXPECT_EQ((*c->cardImageDictonary)[0].width(), 70);
+    EXPECT_EQ(raised, 1);
+}
+
+TEST_F(ImageLoading, LoadImageTakesTheEditingScreensTextSet) {
+    view->textData.imageList = std::vector<ImageList>{Record(Picture("t.png", 33, 9))};
+    c->LoadImage("ignored");
+    EXPECT_EQ(c->SlotSprite(0).size.x, 33.0f);
+    ASSERT_EQ(c->themeImagePathArray.size(), 1u);
+}
+
+TEST_F(ImageLoading, AFarLargerJpegIsDecodedAtAReducedScaleNotBelowTheSlotSize) {
+    const std::string big = (dir / "big.jpg").string();
+    if (!WriteJpegWithFfmpeg(big, 4000, 4000)) GTEST_SKIP() << "ffmpeg cannot make the JPEG";
+    c->LoadLocalImage({Record(big)});
+    // 720 x 1280 slots: 3/8 of 4000 (1500) is the smallest eighth that still covers 1280.
+    EXPECT_EQ(c->SlotSprite(0).size, (kn::Vec2{1500.0f, 1500.0f}));
+}
+
+}  // namespace
+}  // namespace kinora::test
