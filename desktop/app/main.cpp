@@ -1,6 +1,8 @@
 // The `kinora` command: the desktop host's tools. Each verb lives in its own <Verb>Command
 // file and registers itself here with one line.
+#include "desktop/app/HostCommand.h"
 #include "desktop/app/ProbeCommand.h"
+#include "desktop/app/SnapshotCommand.h"
 
 #include <CLI/CLI.hpp>
 
@@ -9,6 +11,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
 
     kinora::desktop::RegisterProbeCommand(app);
+    kinora::desktop::RegisterHostCommand(app);
+    kinora::desktop::RegisterSnapshotCommand(app);
 
     CLI11_PARSE(app, argc, argv);
     return 0;

@@ -5,6 +5,7 @@
 
 #include "engine/bridge/Bridge.h"
 #include "engine/bridge/Toast.h"
+#include "engine/log/Log.h"
 #include "system/host/ConstantStrings.h"
 #include "system/host/GamePlayerPrefs.h"
 #include "system/host/HostCalls.h"
@@ -29,7 +30,19 @@ void PluginInterface::Awake() {
                            : projectSetting.debugpluginClassName;
     pluginClass = kn::BridgeClassHandle(corexPluginClass);
     activity = kn::Bridge::CurrentActivity();
+    RegisterMessage("ThemeConfig", [this](const std::string& str) { ThemeConfig(str); });
+    RegisterMessage("OnScreenFlag", [this](const std::string& flag) { OnScreenFlag(flag); });
 }
+
+void PluginInterface::ThemeConfig(const std::string& str) {
+    kn::Log::Error("ABC THEME CONFIG" + str);
+    GamePlayerPrefs::SetString(ConstantStrings::THEMECONFIG, str);
+    // An unreadable catalogue throws here: the text stays stored, the catalogue held before
+    // stays in force, and the engine logs the error of the message.
+    themeConfig = kinora::ThemeConfig::FromJson(GamePlayerPrefs::GetString(ConstantStrings::THEMECONFIG).value_or(""));
+}
+
+void PluginInterface::OnScreenFlag(const std::string& flag) { backKeyFlag = flag; }
 
 void PluginInterface::ShowToast(const std::string& text) { kn::Toast::Show(text); }
 

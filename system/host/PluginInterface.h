@@ -39,13 +39,19 @@ public:
     // debug mode, as the settings hold it (an empty name makes every host call fail, reported).
     std::string corexPluginClass = kDefaultPluginClass;
     ProjectSettingsData projectSetting;
-    std::optional<ThemeConfig> themeConfig;
+    std::optional<kinora::ThemeConfig> themeConfig;
     bool isVideoSelected = false;
 
     // The host's screen flag, returned with "onBackSuccess". Set by the screen-flag and back
     // messages and read from "screenFlag" when the theme scene starts.
     const std::string& BackKeyFlag() const { return backKeyFlag; }
     void SetBackKeyFlag(std::string flag) { backKeyFlag = std::move(flag); }
+
+    // Messages from the host (delivered between frames to this object's name).
+    // "ThemeConfig": the effect catalogue; stored under "themeconfig", then read as `themeConfig`.
+    void ThemeConfig(const std::string& str);
+    // "OnScreenFlag": the host's screen flag, sent back with "onBackSuccess".
+    void OnScreenFlag(const std::string& flag);
 
     // A short notice to the user; not a bridge call, so it cannot fail.
     static void ShowToast(const std::string& text);

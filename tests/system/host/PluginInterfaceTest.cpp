@@ -330,3 +330,36 @@ TEST_F(PluginInterfaceTest, ShowToastReachesTheHostWithTheTextAlone) {
 
 }  // namespace
 }  // namespace kinora
+
+namespace kinora {
+namespace {
+
+TEST_F(PluginInterfaceTest, ThemeConfigMessageStoresThenReadsTheCatalogue) {
+    PluginInterface* plugin = Create();
+    kn::LogCapture log;
+    const std::string catalogue = R"({"frames":[{"key":"Gold"}]})";
+    engine_.SendMessage("PluginInterface", "ThemeConfig", catalogue);
+    engine_.Step();
+    EXPECT_TRUE(log.Contains(kn::LogLevel::Error, "ABC THEME CONFIG" + catalogue));
+    EXPECT_EQ(GamePlayerPrefs::GetString(ConstantStrings::THEMECONFIG), catalogue);
+    ASSERT_TRUE(plugin->themeConfig.has_value());
+    EXPECT_EQ(plugin->themeConfig->frames->at(0).key, "Gold");
+
+    // Not a catalogue: the text is stored all the same, the catalogue held before stays.
+    engine_.SendMessage("PluginInterface", "ThemeConfig", R"({"frames":7})");
+    engine_.Step();
+    EXPECT_EQ(GamePlayerPrefs::GetString(ConstantStrings::THEMECONFIG), R"({"frames":7})");
+    EXPECT_EQ(plugin->themeConfig->frames->at(0).key, "Gold");
+    EXPECT_TRUE(log.ContainsPrefix(kn::LogLevel::Error, "message ThemeConfig for 'PluginInterface' failed"));
+}
+
+TEST_F(PluginInterfaceTest, ScreenFlagMessageSetsTheBackKeyFlag) {
+    PluginInterface* plugin = Create();
+    engine_.SendMessage("PluginInterface", "OnScreenFlag", "first");
+    engine_.SendMessage("PluginInterface", "OnScreenFlag", "last");
+    engine_.Step();
+    EXPECT_EQ(plugin->BackKeyFlag(), "last");
+}
+
+}  // namespace
+}  // namespace kinora

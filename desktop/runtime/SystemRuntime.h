@@ -1,0 +1,63 @@
+#pragma once
+// The system running inside the desktop host, headless: an engine on the fixed clock, an
+// OpenGL ES context with the renderer and the UI renderer, the preference store, the system's
+// scenes, and the desktop bridge registered under the name the project settings give. This is
+// what the `kinora` verbs that run the system stand on.
+//
+// Preferences: a scripted or offline run uses its own store (a file in a temporary folder,
+// removed afterwards) unless a path is given, so it never changes the user's preferences.
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+
+#include "desktop/capture/RendererPixelReader.h"
+#include "desktop/host/DesktopHost.h"
+#include "engine/render/HeadlessGpuContext.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Engine.h"
+#include "engine/ui/UiRenderer.h"
+#include "system/host/ProjectSettingsData.h"
+
+namespace kinora::desktop {
+
+struct RuntimeOptions {
+    int screenWidth = 720;   // the screen of the headless "device"
+    int screenHeight = 1280;
+    double framesPerSecond = 60.0;  // the fixed clock's rate (the system asks for 60)
+    std::filesystem::path prefsPath;     // empty: a private store for this run
+    std::filesystem::path workFolder;    // recordings go here; empty: a temporary folder
+    std::string mergedPath;              // the merged video; empty: next to the recording
+    std::ostream* callLog = nullptr;     // every host call as a JSON line
+    ProjectSettingsData settings = ProjectSettingsData::DesktopDefaults();
+};
+
+class SystemRuntime {
+public:
+    // Null, with the reason in `error`, when no OpenGL ES context can be made or the store
+    // cannot be opened.
+    static std::unique_ptr<SystemRuntime> Create(const RuntimeOptions& options, std::string& error);
+    ~SystemRuntime();
+    SystemRuntime(const SystemRuntime&) = delete;
+    SystemRuntime& operator=(const SystemRuntime&) = delete;
+
+    kn::Engine& engine() { return *engine_; }
+    kn::Renderer& renderer() { return *renderer_; }
+    kn::UiRenderer& ui() { return *ui_; }
+    DesktopBridge& bridge() { return host_->Bridge(); }
+    const std::filesystem::path& workFolder() const { return workFolder_; }
+
+private:
+    SystemRuntime() = default;
+
+    std::filesystem::path privateFolder_;  // removed on destruction when we made it
+    std::filesystem::path workFolder_;
+    std::unique_ptr<kn::Engine> engine_;
+    std::unique_ptr<kn::HeadlessGpuContext> context_;
+    std::unique_ptr<kn::Renderer> renderer_;
+    std::unique_ptr<kn::UiRenderer> ui_;
+    std::unique_ptr<RendererPixelReader> reader_;
+    std::unique_ptr<DesktopHost> host_;
+};
+
+}  // namespace kinora::desktop

@@ -1,0 +1,67 @@
+// The real `kinora host` verb, as a host developer runs it: headless system, scripted host.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "tests/desktop/media/MediaTestSupport.h"
+
+namespace {
+
+using kinora::desktop::test::Quote;
+using kinora::desktop::test::RunCommand;
+using kinora::desktop::test::ScratchFolder;
+
+const std::string kKinora = KINORA_EXECUTABLE;
+
+std::string WriteScript(const ScratchFolder& dir, const std::string& name, const std::string& text) {
+    std::string path = dir.File(name);
+    std::ofstream(path) << text;
+    return path;
+}
+
+TEST(HostCommand, ScriptDrivesTheThemeSceneAndPreferencesOutliveTheRun) {
+    ScratchFolder dir;
+    const std::string prefs = dir.File("prefs.sqlite");
+    std::string first = WriteScript(dir, "first.jsonl", R"(
+{"send": {"to": "PluginInterface", "method": "ThemeConfig", "argJson": {"frames": [{"key": "gold"}]}}}
+{"frames": 1}
+{"expect": {"log": "ABC THEME CONFIG{\"frames\":[{\"key\":\"gold\"}]}"}}
+{"send": {"to": "Nobody", "method": "OnBackTheme", "arg": "x"}}
+{"at": 0.5, "expect": {"logPrefix": "message OnBackTheme for 'Nobody'"}}
+)");
+    auto run = RunCommand(kKinora + " host --script " + Quote(first) + " --prefs " + Quote(prefs) + " --calls " +
+                              Quote(dir.File("calls.jsonl")),
+                          true);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_NE(run.output.find("5 steps, 0 failed"), std::string::npos) << run.output;
+    EXPECT_TRUE(std::ifstream(dir.File("calls.jsonl")).good());
+
+    std::string second = WriteScript(dir, "second.jsonl", R"(
+{"expect": {"pref": "themeconfig", "text": "{\"frames\":[{\"key\":\"gold\"}]}"}}
+{"expect": {"call": "selectImages"}}
+)");
+    run = RunCommand(kKinora + " host --script " + Quote(second) + " --prefs " + Quote(prefs), true);
+    EXPECT_EQ(run.exitCode, 1) << run.output;
+    EXPECT_NE(run.output.find("line 3: expected a call of selectImages"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("line 2:"), std::string::npos) << "the stored catalogue survived the restart\n"
+                                                              << run.output;
+}
+
+TEST(HostCommand, UnreadableScriptOrSceneExitsWithTwo) {
+    ScratchFolder dir;
+    std::string bad = WriteScript(dir, "bad.jsonl", "{\"frames\": 1}\n{\"teleport\": 3}\n");
+    auto run = RunCommand(kKinora + " host --script " + Quote(bad), true);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find("line 2: unknown step \"teleport\""), std::string::npos) << run.output;
+
+    std::string ok = WriteScript(dir, "ok.jsonl", "{\"frames\": 1}\n");
+    run = RunCommand(kKinora + " host --script " + Quote(ok) + " --scene Nowhere", true);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_NE(run.output.find("no scene named Nowhere"), std::string::npos) << run.output;
+
+    run = RunCommand(kKinora + " host --script " + Quote(dir.File("missing.jsonl")), true);
+    EXPECT_EQ(run.exitCode, 2);
+}
+
+}  // namespace
