@@ -1,0 +1,24 @@
+#!/bin/sh
+# Writes the pictures and music of examples/sample-theme.json into DIR/sample-media and copies
+# the theme next to them, so that DIR/sample-theme.json is ready to play:
+#   examples/make-sample-media.sh build/sample && kinora snapshot build/sample/sample-theme.json --at 0,1.5,3 -o shots
+# Everything is generated with the ffmpeg tool; nothing here is taken from elsewhere.
+set -eu
+out=${1:?usage: make-sample-media.sh DIR}
+here=$(cd "$(dirname "$0")" && pwd)
+mkdir -p "$out/sample-media"
+media="$out/sample-media"
+ff() { ffmpeg -v error -y "$@"; }
+
+# A dusk sky: deep blue at the top left fading to warm orange.
+ff -f lavfi -i "gradients=s=720x1280:c0=0x1e3c72:c1=0xf2a65a:x0=0:y0=0:x1=720:y1=1280:nb_colors=2,format=rgb24" \
+   -frames:v 1 "$media/dusk.png"
+# A fractal in its own colours.
+ff -f lavfi -i "mandelbrot=s=720x1280:outer=normalized_iteration_count:inner=period" -frames:v 1 "$media/fractal.png"
+# A sea: light sand at the bottom, turquoise water above.
+ff -f lavfi -i "gradients=s=720x1280:c0=0x40c9c6:c1=0xf3e3c0:x0=360:y0=300:x1=360:y1=1200:nb_colors=2,format=rgb24" \
+   -frames:v 1 "$media/sea.png"
+# 4.5 s of a soft tone: three pictures at 1.5 s each.
+ff -f lavfi -i "sine=frequency=330:sample_rate=48000:duration=4.5" -ac 2 "$media/music.wav"
+
+cp "$here/sample-theme.json" "$out/sample-theme.json"
