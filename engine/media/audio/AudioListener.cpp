@@ -103,7 +103,11 @@ void AudioListener::GetSpectrumData(float* out, int n, int channel) {
     for (int i = 0; i < length; ++i) input_[i] = mix_[i] * t.window[static_cast<size_t>(i)];
     t.run(t.context, spectrum_, input_, sizeof(float));
     const float norm = 2.0f / t.windowSum;
-    for (int k = 0; k < n; ++k) out[k] = std::hypot(spectrum_[k].re, spectrum_[k].im) * norm;
+    for (int k = 0; k < n; ++k) {
+        const float re = spectrum_[k].re;
+        const float im = spectrum_[k].im;
+        out[k] = std::sqrt(re * re + im * im) * norm;
+    }
 }
 
 }  // namespace kn
