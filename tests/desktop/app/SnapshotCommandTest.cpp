@@ -1,0 +1,77 @@
+// Runs `kinora snapshot` on the sample theme, made by its generator, as a user would.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include "engine/media/image/ImageDecoder.h"
+#include "engine/render/HeadlessGpuContext.h"
+#include "tests/desktop/media/MediaTestSupport.h"
+
+namespace kinora::desktop {
+namespace {
+
+const std::string kKinora = KINORA_EXECUTABLE;
+const std::string kSource = KINORA_SOURCE_ROOT;
+
+class SnapshotCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!kn::HeadlessGpuContext::DisplayAvailable(&why)) GTEST_SKIP() << "no EGL display: " << why;
+        const std::string make = test::Quote(kSource + "/examples/make-sample-media.sh") + " " +
+                                 test::Quote(folder.File("theme")) + " 2>&1";
+        ASSERT_EQ(test::RunCommand(make).exitCode, 0) << "the sample generator failed";
+    }
+    test::ScratchFolder folder;
+};
+
+// Pixels of the caption colour (white) in rows [top, bottom) of a 180 x 320 snapshot.
+int WhiteIn(const kn::Image& image, int top, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const auto p = image.Pixel(x, y);
+            n += p[0] > 240 && p[1] > 240 && p[2] > 240;
+        }
+    return n;
+}
+
+TEST_F(SnapshotCommand, WritesTheFirstPictureFullScreenWithItsCaptionWhereTheRecordSays) {
+    const std::string out = folder.File("shots");
+    const test::CommandResult r = test::RunCommand(test::Quote(kKinora) + " snapshot " +
+                                                   test::Quote(folder.File("theme/sample-theme.json")) +
+                                                   " --at 1.5,0 --size 180x320 -o " + test::Quote(out));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(r.output, out + "/snapshot-0.png\n" + out + "/snapshot-1.5.png\n") << "in time order";
+
+    const kn::DecodeResult start = kn::ImageDecoder::DecodeFile(out + "/snapshot-0.png");
+    const kn::DecodeResult later = kn::ImageDecoder::DecodeFile(out + "/snapshot-1.5.png");
+    ASSERT_TRUE(start.Ok()) << start.error;
+    ASSERT_TRUE(later.Ok()) << later.error;
+    ASSERT_EQ(later.image.width, 180);
+    ASSERT_EQ(later.image.height, 320);
+    // The dusk picture from corner to corner: blue at the top left, orange at the bottom right.
+    const auto topLeft = later.image.Pixel(1, 1), bottomRight = later.image.Pixel(178, 318);
+    EXPECT_GT(topLeft[2], topLeft[0]);
+    EXPECT_GT(bottomRight[0], bottomRight[2]);
+    // "Evening walk" (12 characters, left/top): the top row, white; none before the loop styled it.
+    EXPECT_EQ(WhiteIn(start.image, 0, 320), 0);
+    EXPECT_GT(WhiteIn(later.image, 35, 75), 20);
+    EXPECT_EQ(WhiteIn(later.image, 75, 320), 0);
+}
+
+TEST_F(SnapshotCommand, RefusesWhatItCannotUse) {
+    std::ofstream(folder.File("bad.json")) << "{ not json";
+    for (const std::string& args : {test::Quote(folder.File("missing.json")) + " --at 0 -o " + test::Quote(folder.File("o")),
+                                    test::Quote(folder.File("bad.json")) + " --at 0 -o " + test::Quote(folder.File("o")),
+                                    test::Quote(folder.File("theme/sample-theme.json")) + " --at soon -o " +
+                                        test::Quote(folder.File("o"))}) {
+        const test::CommandResult r = test::RunCommand(test::Quote(kKinora) + " snapshot " + args + " 2>&1");
+        EXPECT_NE(r.exitCode, 0) << args;
+        EXPECT_NE(r.output.find("kinora snapshot: "), std::string::npos) << r.output;
+    }
+}
+
+}  // namespace
+}  // namespace kinora::desktop
