@@ -1,5 +1,6 @@
 #include "system/host/PluginInterface.h"
 
+#include "system/recording/VideoManager.h"
 #include "system/slideshow/ThemeImageChange.h"
 #include "system/views/ViewAniamtionUI.h"
 
@@ -32,6 +33,18 @@ void PluginInterface::Awake() {
     activity = kn::Bridge::CurrentActivity();
     RegisterMessage("ThemeConfig", [this](const std::string& str) { ThemeConfig(str); });
     RegisterMessage("OnScreenFlag", [this](const std::string& flag) { OnScreenFlag(flag); });
+    RegisterMessage("OnVideoComplete", [this](const std::string& path) { OnVideoComplete(path); });
+    RegisterMessage("OnSaveRemove", [this](const std::string& str) { OnSaveRemove(str); });
+}
+
+void PluginInterface::OnVideoComplete(const std::string& path) {
+    GamePlayerPrefs::SetString(ConstantStrings::VID, path);
+    // The loading overlay's timed progress stops here once the overlay has it.
+    MergeAudioVideo();
+}
+
+void PluginInterface::OnSaveRemove(const std::string&) {
+    if (VideoManager* recorder = VideoManager::instance.get()) recorder->StopPasue();
 }
 
 void PluginInterface::ThemeConfig(const std::string& str) {

@@ -52,6 +52,11 @@ public:
     void ThemeConfig(const std::string& str);
     // "OnScreenFlag": the host's screen flag, sent back with "onBackSuccess".
     void OnScreenFlag(const std::string& flag);
+    // "OnVideoComplete": the host finished the recorded video at `path`; stored under
+    // "videoPath", then the host is asked to merge it with the music.
+    void OnVideoComplete(const std::string& path);
+    // "OnSaveRemove": the host cancelled the save in progress.
+    void OnSaveRemove(const std::string& str);
 
     // A short notice to the user; not a bridge call, so it cannot fail.
     static void ShowToast(const std::string& text);

@@ -1,0 +1,145 @@
+#include "system/recording/VideoManager.h"
+
+#include <charconv>
+
+#include "engine/bridge/Bridge.h"
+#include "engine/log/Log.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Camera.h"
+#include "system/audio/SoundManager.h"
+#include "system/host/ConstantStrings.h"
+#include "system/host/GamePlayerPrefs.h"
+#include "system/host/HostCalls.h"
+#include "system/host/PluginInterface.h"
+#include "system/recording/LoaderManager.h"
+#include "system/slideshow/ThemeImageChange.h"
+
+namespace kinora {
+namespace {
+
+std::optional<double> ParseSeconds(const std::string& text) {
+    double value = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size() || !(value >= 0)) return std::nullopt;
+    return value;
+}
+
+void PlayMusicFromStart() {
+    if (SoundManager* sound = SoundManager::instance.get())
+        if (kn::AudioPlayer* player = sound->audioSourceBackground.get()) {
+            player->Stop();
+            player->Play();
+        }
+}
+
+void StopMusic() {
+    if (SoundManager* sound = SoundManager::instance.get())
+        if (kn::AudioPlayer* player = sound->audioSourceBackground.get()) player->Stop();
+}
+
+}  // namespace
+
+void VideoManager::Awake() {
+    instance = this;
+    corexPluginClass = projectSetting.AppMode == ProjectSettingsData::Mode::release
+                           ? projectSetting.pluginClassName
+                           : projectSetting.debugpluginClassName;
+    if (kn::Camera* camera = gameObject()->GetComponent<kn::Camera>())
+        afterRenderHook_ = camera->AddAfterRender([this](kn::Camera& c) { AfterCameraRender(c); });
+    else
+        kn::Log::Error("VideoManager: no camera on '" + gameObject()->name() + "', nothing can be captured");
+}
+
+void VideoManager::Start() {
+    activity_ = kn::Bridge::CurrentActivity();
+    pluginClass_ = kn::BridgeClassHandle(corexPluginClass);
+}
+
+void VideoManager::OnDestroy() {
+    if (kn::Camera* camera = gameObject()->GetComponent<kn::Camera>()) camera->RemoveAfterRender(afterRenderHook_);
+}
+
+void VideoManager::SetVideoResolution(int width, int height) {
+    videoWidth = width;
+    videoHeight = height;
+}
+
+void VideoManager::StartInit() {
+    HostCalls::InitCapturingDemo(pluginClass_, activity_, videoWidth, videoHeight, videoFrameRate, videoBitRate);
+}
+
+void VideoManager::StartCapturing() {
+    StartInit();
+    nextCapture = 0.0;
+    startTime = engine()->time().time;
+    HostCalls::StartCapturing(pluginClass_);
+    inProgress_ = true;  // also when a call above failed: the host may still take frames
+}
+
+void VideoManager::StopCapturing() {
+    inProgress_ = false;
+    HostCalls::StopCapturing(pluginClass_);
+}
+
+void VideoManager::CaptureFrame(int textureID) { HostCalls::RenderFrame(pluginClass_, textureID); }
+
+void VideoManager::AfterCameraRender(kn::Camera& camera) {
+    // The screen shows the camera image as rendered; capture only reads its handle.
+    if (!inProgress_) return;
+    double elapsed = engine()->time().time - startTime;
+    if (elapsed + 1e-9 < nextCapture) return;
+    if (camera.nativeHandle == 0 || camera.nativeHandle > static_cast<uint32_t>(INT32_MAX))
+        kn::Log::Error("ABC.........detaile crash data" + std::string("the camera image has no texture handle"));
+    else
+        CaptureFrame(static_cast<int>(camera.nativeHandle));
+    nextCapture += 1.0 / videoFrameRate;
+}
+
+void VideoManager::StartRecording() {
+    kn::Engine* e = engine();
+    e->settings().garbageCollectionEnabled = false;
+    StopRoutine(stopVideoRecordingRefrence);
+    if (LoaderManager* loader = LoaderManager::instance.get()) loader->EnableLoading(std::string(ConstantStrings::SAVE_STR));
+
+    std::optional<std::string> length;
+    if (PluginInterface* plugin = PluginInterface::instance.get())
+        length = plugin->GetAudioDelay(GamePlayerPrefs::GetString(ConstantStrings::AUD).value_or(""));
+    std::optional<double> seconds = length ? ParseSeconds(*length) : std::nullopt;
+    if (!seconds) {
+        // Without a length there is nothing to record: say so and go back to editing.
+        kn::Log::Error("ABC recording not started: no length for the music" + (length ? ": " + *length : std::string()));
+        PluginInterface::ShowToast("Something went wrong");
+        if (LoaderManager* loader = LoaderManager::instance.get()) loader->DisableLoading();
+        e->settings().garbageCollectionEnabled = true;
+        return;
+    }
+    delay = *seconds > kMaxSeconds ? kMaxSeconds : *seconds;
+    isRecording = true;
+    StopMusic();
+    PlayMusicFromStart();
+    if (ThemeImageChange* slideshow = ThemeImageChange::instance.get()) slideshow->StartImageChanging();
+    stopVideoRecordingRefrence = StartRoutine(CaptureAndStop());
+}
+
+kn::Routine VideoManager::CaptureAndStop() {
+    StartCapturing();
+    co_await kn::WaitForSeconds{delay};
+    co_await kn::WaitForSeconds{0.2};
+    StopCapturing();
+    StopMusic();
+    isRecording = false;
+    inProgress_ = false;
+    StopMusic();
+    co_await oneSecond_;
+}
+
+void VideoManager::StopPasue() {
+    StopRoutine(stopVideoRecordingRefrence);
+    isRecording = false;
+    inProgress_ = false;
+    if (LoaderManager* loader = LoaderManager::instance.get()) loader->DisableLoading();
+    PlayMusicFromStart();
+}
+
+}  // namespace kinora

@@ -1,0 +1,75 @@
+#pragma once
+// The recorder: records the playing theme by handing every captured camera image, as its
+// texture handle, to the host's encoder, for the length of the music (at most 30 s). It sits on
+// the camera that renders the theme and captures from that camera's after-render step at the
+// video frame rate. Single instance, reached through `instance`. Main thread only.
+//
+// Still to come with the save flow and the background video: the loader's timed progress, the
+// equalizer text, the theme animation controller's stop and play, the background-video start
+// routine and the screen restore; the recording here covers the image slideshow.
+#include <string>
+
+#include "engine/bridge/ActivityObject.h"
+#include "engine/bridge/BridgeClassHandle.h"
+#include "engine/routine/Routine.h"
+#include "engine/scene/Component.h"
+#include "system/host/ProjectSettingsData.h"
+
+namespace kn {
+class Camera;
+}
+
+namespace kinora {
+
+class VideoManager : public kn::ComponentBase<VideoManager> {
+public:
+    static constexpr const char* kDefaultPluginClass = "com.brq.lumereel.corex.AndroidBridge";
+    static constexpr float kMaxSeconds = 30.0f;
+
+    VideoManager() = default;
+    explicit VideoManager(ProjectSettingsData settings) : projectSetting(std::move(settings)) {}
+    std::string TypeName() const override { return "VideoManager"; }
+
+    static inline kn::Ref<VideoManager> instance;
+
+    int videoWidth = 720;
+    int videoHeight = 1280;
+    int videoFrameRate = 30;
+    int videoBitRate = 3000;
+    std::string corexPluginClass = kDefaultPluginClass;
+    double nextCapture = 0.0;  // seconds after the start of capture when the next frame is due
+    double startTime = 0.0;    // engine time at the start of capture
+    double delay = 0.0;        // length of the recording
+    bool isRecording = false;
+    kn::RoutineHandle stopVideoRecordingRefrence;
+    ProjectSettingsData projectSetting;
+
+    bool inProgress() const { return inProgress_; }
+
+    void SetVideoResolution(int width, int height);
+    // Starts a recording of the music's length (the file under "audioPath"), capped at 30 s.
+    void StartRecording();
+    void StartInit();
+    void StartCapturing();
+    void StopCapturing();
+    void CaptureFrame(int textureID);
+    // Abandons a recording without "stopCapturing".
+    void StopPasue();
+
+protected:
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void AfterCameraRender(kn::Camera& camera);
+    kn::Routine CaptureAndStop();
+
+    kn::BridgeClassHandle pluginClass_{kDefaultPluginClass};
+    kn::ActivityObject activity_;
+    kn::WaitForSeconds oneSecond_{1.0};
+    bool inProgress_ = false;
+    int afterRenderHook_ = 0;
+};
+
+}  // namespace kinora

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/bridge/Bridge.h"
+#include "engine/log/Log.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/Camera.h"
+#include "system/host/ConstantStrings.h"
+#include "system/host/GamePlayerPrefs.h"
+#include "system/host/PluginInterface.h"
+#include "system/recording/VideoManager.h"
+#include "tests/support/RecordingBridge.h"
+
+namespace kinora {
+namespace {
+
+namespace fs = std::filesystem;
+const std::string kBridge = "test.recording.Bridge";
+
+ProjectSettingsData Settings() {
+    ProjectSettingsData s;
+    s.AppMode = ProjectSettingsData::Mode::release;
+    s.pluginClassName = kBridge;
+    return s;
+}
+
+// A theme scene reduced to what recording needs: the host's controller, and the camera with the
+// recorder on it. The camera "renders" each frame by running its after-render hooks.
+class Recording : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::path(::testing::TempDir()) / "recXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        kn::PrefStore::SetCurrent(std::make_unique<kn::PrefStore>(dir_ / "prefs.sqlite"));
+        GamePlayerPrefs::SetString(ConstantStrings::AUD, "/music/song.mp3");
+        kn::Scene& scene = engine.CreateScene("Theme1");
+        scene.CreateObject("PluginInterface")->AddComponent<PluginInterface>(Settings());
+        kn::GameObject* cam = scene.CreateObject("Main Camera");
+        camera = cam->AddComponent<kn::Camera>();
+        camera->nativeHandle = 5;
+        recorder = cam->AddComponent<VideoManager>(Settings());
+        engine.AddHook(kn::FramePhase::Render, [this] { camera->RunAfterRender(); });
+        engine.Step();
+    }
+    void TearDown() override {
+        kn::PrefStore::SetCurrent(nullptr);
+        fs::remove_all(dir_);
+    }
+    size_t Count(const std::string& method) const {
+        size_t n = 0;
+        for (const auto& c : host.Calls()) n += c.method == method;
+        return n;
+    }
+    void RunUntilStopped() {
+        ASSERT_TRUE(engine.RunUntil([&] { return !recorder->isRecording; }, 60 * 40));
+    }
+
+    fs::path dir_;
+    kn::RecordingBridge host{kBridge};
+    kn::Engine engine{std::make_unique<kn::FixedStepClock>(1.0 / 60.0)};
+    kn::Camera* camera = nullptr;
+    VideoManager* recorder = nullptr;
+};
+
+TEST_F(Recording, TenSecondsOfMusicAt60FramesGiveAbout306CapturedFrames) {
+    host.Answer("getDuration", "10");
+    recorder->StartRecording();
+    EXPECT_TRUE(recorder->isRecording);
+    EXPECT_FALSE(engine.settings().garbageCollectionEnabled);
+    RunUntilStopped();
+    auto calls = host.Calls();
+    EXPECT_EQ(calls.at(0).Printable(), "getDuration(\"/music/song.mp3\")");
+    EXPECT_EQ(calls.at(1).Printable(), "initCapturingDemo(activity#0, 720, 1280, 30, 3000)");
+    EXPECT_EQ(calls.at(2).Printable(), "startCapturing()");
+    EXPECT_EQ(calls.at(3).Printable(), "renderFrame(5)");
+    EXPECT_EQ(calls.back().Printable(), "stopCapturing()");
+    EXPECT_NEAR(static_cast<double>(Count("renderFrame")), 306.0, 1.0);
+    EXPECT_FALSE(recorder->inProgress());
+}
+
+TEST_F(Recording, LengthIsCappedAtThirtySeconds) {
+    struct Case {
+        const char* length;
+        double delay;
+    } cases[] = {{"30", 30.0}, {"30.5", 30.0}, {"12.25", 12.25}};
+    for (const Case& c : cases) {
+        host.Answer("getDuration", c.length);
+        recorder->StartRecording();
+        EXPECT_DOUBLE_EQ(recorder->delay, c.delay) << c.length;
+        RunUntilStopped();
+    }
+    EXPECT_NEAR(static_cast<double>(Count("renderFrame")), (30.2 + 30.2 + 12.45) * 30.0, 3.0);
+}
+
+TEST_F(Recording, AbandonStopsWithoutStopCapturingAndARestartCancelsTheOldCapture) {
+    host.Answer("getDuration", "10");
+    recorder->StartRecording();
+    engine.RunFor(1.0);
+    recorder->StartRecording();  // the old capture-and-stop routine is cancelled
+    EXPECT_EQ(Count("startCapturing"), 2u);
+    engine.RunFor(2.0);
+    recorder->StopPasue();
+    EXPECT_FALSE(recorder->isRecording);
+    size_t frames = Count("renderFrame");
+    engine.RunFor(12.0);
+    EXPECT_EQ(Count("renderFrame"), frames);
+    EXPECT_EQ(Count("stopCapturing"), 0u);
+}
+
+TEST_F(Recording, NoLengthFromTheHostStartsNoRecording) {
+    host.Fail("getDuration", "no such file");
+    kn::LogCapture log;
+    recorder->StartRecording();
+    EXPECT_FALSE(recorder->isRecording);
+    EXPECT_TRUE(engine.settings().garbageCollectionEnabled);
+    engine.RunFor(1.0);
+    EXPECT_EQ(Count("startCapturing"), 0u);
+    EXPECT_TRUE(log.ContainsPrefix(kn::LogLevel::Error, "ABC recording not started"));
+}
+
+}  // namespace
+}  // namespace kinora
+
+namespace kinora {
+namespace {
+
+TEST_F(Recording, FinishedVideoIsStoredAndMergedAndACancelledSaveStopsTheCapture) {
+    host.Answer("getDuration", "10");
+    GamePlayerPrefs::SetBool(ConstantStrings::SND_STATE, false);
+    engine.SendMessage("PluginInterface", "OnVideoComplete", "/rec/video.mp4");
+    engine.Step();
+    EXPECT_EQ(GamePlayerPrefs::GetString(ConstantStrings::VID), "/rec/video.mp4");
+    EXPECT_EQ(host.Calls().back().Printable(),
+              R"(mergeAudioVideo(activity#0, "/rec/video.mp4", "/music/song.mp3", "False", ""))");
+
+    recorder->StartRecording();
+    engine.RunFor(1.0);
+    engine.SendMessage("PluginInterface", "OnSaveRemove", "");
+    engine.Step();
+    EXPECT_FALSE(recorder->isRecording);
+    EXPECT_EQ(Count("stopCapturing"), 0u);
+}
+
+}  // namespace
+}  // namespace kinora
