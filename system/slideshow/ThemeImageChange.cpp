@@ -218,10 +218,14 @@ std::optional<OwnedSprite> ThemeImageChange::LoadPicture(const std::string& path
 }
 
 kn::Routine ThemeImageChange::LoadingRoutine() {
+    if (themeImagePathArray.empty()) {
+        // Nothing to show: the set stays empty and the slots keep what they show.
+        kn::Log::Error("ThemeImageChange: no images to load");
+        co_return;
+    }
     Overlay(true);
     try {
-        const std::string first = themeImagePathArray.empty() ? std::string() : themeImagePathArray[0];
-        if (std::optional<OwnedSprite> picture = LoadPicture(first)) {
+        if (std::optional<OwnedSprite> picture = LoadPicture(themeImagePathArray[0])) {
             ShowInSlot(0, picture->sprite());
             firstPicture_ = std::move(*picture);  // the one shown before; released now
         }

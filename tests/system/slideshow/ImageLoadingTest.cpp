@@ -132,6 +132,18 @@ TEST_F(ImageLoading, AnEmptyFirstPathEndsTheLoadBeforeAnythingIsShown) {
     EXPECT_EQ(raised, 0);
 }
 
+TEST_F(ImageLoading, AnEmptyListLeavesAnEmptySetAndNoOverlay) {
+    slideshow.transitions->transitionData = std::vector<std::string>{"A"};
+    kn::LogCapture log;
+    c->LoadLocalImage({});
+    engine.RunFrames(30);
+    EXPECT_TRUE(Keys().empty());
+    EXPECT_EQ(slideshow.transitions->transitionData, std::vector<std::string>{});
+    EXPECT_FALSE(loaderUI->activeSelf());
+    EXPECT_EQ(raised, 0);
+    EXPECT_TRUE(log.Contains(kn::LogLevel::Error, "ThemeImageChange: no images to load"));
+}
+
 TEST_F(ImageLoading, ANewLoadStopsTheOneRunning) {
     c->LoadLocalImage(ThreeRecords());
     engine.Step();
