@@ -144,6 +144,18 @@ TEST_F(ImageLoading, AnEmptyListLeavesAnEmptySetAndNoOverlay) {
     EXPECT_TRUE(log.Contains(kn::LogLevel::Error, "ThemeImageChange: no images to load"));
 }
 
+TEST_F(ImageLoading, WhileTheThemeLoadsTheOverlayIsLeftToTheThemeLoading) {
+    GamePlayerPrefs::SetBool("assetClick", true);
+    loaderUI->SetActive(true);  // the theme loading sequence put it up
+    c->LoadLocalImage(ThreeRecords());
+    engine.RunFrames(30);
+    EXPECT_TRUE(loaderUI->activeSelf()) << "not hidden while \"assetClick\" is set";
+    GamePlayerPrefs::SetBool("assetClick", false);
+    loaderUI->SetActive(false);
+    c->LoadLocalImage(ThreeRecords());
+    EXPECT_TRUE(loaderUI->activeSelf());
+}
+
 TEST_F(ImageLoading, ANewLoadStopsTheOneRunning) {
     c->LoadLocalImage(ThreeRecords());
     engine.Step();
