@@ -2,6 +2,7 @@
 // file and registers itself here with one line.
 #include "desktop/app/HostCommand.h"
 #include "desktop/app/ProbeCommand.h"
+#include "desktop/app/RenderCommand.h"
 #include "desktop/app/SnapshotCommand.h"
 
 #include <CLI/CLI.hpp>
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
 
     kinora::desktop::RegisterProbeCommand(app);
     kinora::desktop::RegisterHostCommand(app);
+    kinora::desktop::RegisterRenderCommand(app);
     kinora::desktop::RegisterSnapshotCommand(app);
 
     CLI11_PARSE(app, argc, argv);

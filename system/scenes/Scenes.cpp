@@ -2,17 +2,36 @@
 
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/media/audio/AudioPlayer.h"
+#include "engine/ui/Camera.h"
+#include "system/audio/SoundManager.h"
+#include "system/host/AudioConfigData.h"
 #include "system/host/PluginInterface.h"
+#include "system/recording/VideoManager.h"
 #include "system/scenes/Theme1Slideshow.h"
 #include "system/views/ViewAniamtionUI.h"
 
 namespace kinora {
 
+namespace {
+// The authored audio tuning, shared by every reader (the sliders change it while running).
+AudioConfigData gAudioConfig;
+}  // namespace
+
 void RegisterScenes(kn::Engine& engine, const ProjectSettingsData& settings) {
     engine.RegisterScene(kThemeSceneName, [settings](kn::Scene& scene) {
         scene.CreateObject("PluginInterface")->AddComponent<PluginInterface>(settings);
         scene.CreateObject("ViewAniamtionUI")->AddComponent<ViewAniamtionUI>();
-        BuildTheme1Slideshow(scene);
+
+        kn::GameObject* sound = scene.CreateObject("SoundManager");
+        auto* music = sound->AddComponent<kn::AudioPlayer>();
+        auto* manager = sound->AddComponent<SoundManager>();
+        manager->audioSourceBackground = music;
+        manager->audioConfigData = &gAudioConfig;
+
+        Theme1Slideshow slideshow = BuildTheme1Slideshow(scene);
+        // The recorder sits on the camera whose image it hands to the host.
+        slideshow.camera->gameObject()->AddComponent<VideoManager>(settings);
     });
 }
 

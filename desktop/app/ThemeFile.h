@@ -1,0 +1,16 @@
+#pragma once
+// Reading a theme description from a file for the desktop verbs. Relative paths in it (the
+// images' `url`s and `audiopath`, `videopath`) are taken relative to the file's folder, so a
+// theme and its media can travel together; the host application always sends absolute paths.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "system/host/PluginResponse.h"
+
+namespace kinora::desktop {
+
+// The description, or nothing with the reason in `error`.
+std::optional<PluginResponse> LoadThemeFile(const std::filesystem::path& file, std::string& error);
+
+}  // namespace kinora::desktop

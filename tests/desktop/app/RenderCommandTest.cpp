@@ -1,0 +1,65 @@
+// The main job end to end: `kinora render` on the bundled sample theme, checked with ffprobe.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/desktop/media/MediaTestSupport.h"
+
+namespace {
+
+using namespace kinora::desktop::test;
+
+const std::string kKinora = KINORA_EXECUTABLE;
+const std::string kExamples = KINORA_EXAMPLES;
+
+void ExpectColour(const std::vector<uint8_t>& rgb, int width, int x, int y, Rgb want, const char* what) {
+    size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3u;
+    for (size_t c = 0; c < 3; ++c)
+        EXPECT_NEAR(rgb.at(i + c), want[c], 24) << what << " channel " << c;
+}
+
+TEST(RenderCommand, SampleThemeBecomesAnH264VideoWithItsMusic) {
+    ScratchFolder dir;
+    auto made = RunCommand(Quote(kExamples + "/make-sample-media.sh") + " " + Quote(dir.File("theme")), true);
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const std::string out = dir.File("video/sample.mp4");
+    auto run = RunCommand(kKinora + " render " + Quote(dir.File("theme/sample-theme.json")) + " -o " + Quote(out), true);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+
+    nlohmann::json probe = Probe(out, true);
+    nlohmann::json video = StreamOf(probe, "video");
+    nlohmann::json audio = StreamOf(probe, "audio");
+    EXPECT_EQ(video.value("codec_name", ""), "h264");
+    EXPECT_EQ(video.value("width", 0), 720);
+    EXPECT_EQ(video.value("height", 0), 1280);
+    // 4.5 s of music plus the recorder's 0.2 s, at 30 frames per second.
+    EXPECT_NEAR(std::stoi(video.value("nb_read_frames", "0")), 141, 2);
+    EXPECT_EQ(audio.value("codec_name", ""), "aac");
+    EXPECT_NEAR(std::stod(probe["format"].value("duration", "0")), 4.7, 0.1);
+
+    // Three pictures at 1.5 s each: the dusk sky first, the sea last (their top-left corners).
+    ExpectColour(DecodeFrameRgb(out, 10, 720, 1280), 720, 4, 4, {0x1e, 0x3c, 0x72}, "first picture");
+    ExpectColour(DecodeFrameRgb(out, 125, 720, 1280), 720, 4, 4, {0x40, 0xc9, 0xc6}, "last picture");
+    // Nothing else is left next to the output.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "video"), {}), 1);
+}
+
+TEST(RenderCommand, ThemeWithoutReadableMusicFailsAndWritesNothing) {
+    ScratchFolder dir;
+    std::ofstream(dir.File("theme.json"))
+        << R"({"id":"t","audiopath":"missing.mp3","imageList":[{"url":"a.png","text":"x"}]})";
+    const std::string out = dir.File("out.mp4");
+    auto run = RunCommand(kKinora + " render " + Quote(dir.File("theme.json")) + " -o " + Quote(out), true);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("missing.mp3"), std::string::npos) << run.output;
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    run = RunCommand(kKinora + " render " + Quote(dir.File("nope.json")) + " -o " + Quote(out), true);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.output.find("cannot read"), std::string::npos) << run.output;
+}
+
+}  // namespace
