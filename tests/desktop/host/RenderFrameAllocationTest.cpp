@@ -7,23 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <thread>
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace kinora::desktop {
 namespace {
@@ -52,11 +43,11 @@ TEST(RenderFrameAllocation, ACapturedFrameAllocatesNothingOnceWarm) {
     std::vector<kn::BridgeArg> args{5};
     for (int i = 0; i < 20; ++i) handle.CallStatic(method, args);  // every queue buffer sized
 
-    const long before = allocations.load();
+    const long before = kn::test::Allocations();
     for (int i = 0; i < 100; ++i) handle.CallStatic(method, args);
-    const long during = allocations.load() - before;
+    const long during = kn::test::Allocations() - before;
     auto counted = std::make_unique<int>(1);  // the counter does see allocations
-    EXPECT_GT(allocations.load() - before, during);
+    EXPECT_GT(kn::test::Allocations() - before, during);
     EXPECT_EQ(during, 0);
 
     handle.CallStatic("stopCapturing");

@@ -5,21 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace kn {
 namespace {
@@ -40,14 +31,14 @@ TEST(BridgeAllocation, ACallWithAReusedArgumentListAllocatesNothing) {
     const std::string method = "renderFrame";
     std::vector<BridgeArg> args(1);
 
-    const long before = allocations.load();
+    const long before = kn::test::Allocations();
     for (int frame = 1; frame <= 100; ++frame) {
         args[0] = frame;
         handle.CallStatic(method, args);
     }
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(kn::test::Allocations() - before, 0);
     auto counted = std::make_unique<int>(1);  // the counter does see allocations
-    EXPECT_GT(allocations.load() - before, 0);
+    EXPECT_GT(kn::test::Allocations() - before, 0);
     EXPECT_EQ(sink->last, 100);
     Bridge::Unregister("org.example.Encoder");
 }

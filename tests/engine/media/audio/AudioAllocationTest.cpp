@@ -1,6 +1,8 @@
 // The per-frame audio calls must not allocate: this binary counts every operator new.
 #include <gtest/gtest.h>
 
+#include "tests/support/AllocationCounter.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -10,17 +12,6 @@
 #include "engine/media/audio/AudioSource.h"
 #include "tests/engine/media/audio/TestSignals.h"
 
-namespace {
-std::atomic<long> allocations{0};
-}
-
-void* operator new(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace kn {
 namespace {
@@ -39,7 +30,7 @@ TEST(AudioAllocation, FrameCallsAllocateNothingOnceWarm) {
     source.AdvanceTo(clock);
     for (int bins = 64; bins <= 8192; bins *= 2) listener.GetSpectrumData(spectrum.data(), bins, 0);  // warm-up
 
-    const long before = allocations.load();
+    const long before = kn::test::Allocations();
     for (int frame = 0; frame < 200; ++frame) {
         clock += 800;
         source.AdvanceTo(clock);
@@ -49,9 +40,9 @@ TEST(AudioAllocation, FrameCallsAllocateNothingOnceWarm) {
         source.SetMute(frame % 3 == 0);
         source.SetVolume(0.5f);
     }
-    const long beforePull = allocations.load();
+    const long beforePull = kn::test::Allocations();
     source.Pull(pulled.data(), 512);
-    EXPECT_EQ(allocations.load() - beforePull, 0);
+    EXPECT_EQ(kn::test::Allocations() - beforePull, 0);
     EXPECT_EQ(beforePull - before, 0);
 }
 
