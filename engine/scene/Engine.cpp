@@ -108,6 +108,7 @@ void Engine::Step() {
     assert(!inFrame_ && "Step is not re-entrant");
     AdvanceTime();
     CompleteSceneLoad();
+    FlushDestroys();  // asked for between frames
     inFrame_ = true;
     DeliverMessages();
     RunStarts();
@@ -173,14 +174,12 @@ void Engine::Destroy(GameObject* object) {
     if (!object || object->IsDestroying()) return;
     object->MarkDestroying();
     destroyQueue_.push_back({Ref<GameObject>(object), nullptr});
-    if (!inFrame_) FlushDestroys();
 }
 
 void Engine::Destroy(Component* component) {
     if (!component || component->IsDestroying()) return;
     component->MarkDestroying();
     destroyQueue_.push_back({nullptr, Ref<Component>(component)});
-    if (!inFrame_) FlushDestroys();
 }
 
 void Engine::FlushDestroys() {

@@ -1,6 +1,7 @@
 #pragma once
 // The frame loop. One frame, in order:
-//   1. a scene load asked for in an earlier frame completes (the old scene is destroyed first)
+//   1. a scene load asked for in an earlier frame completes (the old scene is destroyed first);
+//      destroys asked for between frames take effect
 //   2. host messages queued since the last frame are delivered
 //   3. Start of every component enabled since the last Start pass
 //   4. Update
@@ -88,7 +89,8 @@ public:
     bool RunUntil(const std::function<bool()>& done, int maxFrames);
 
     // Destruction takes effect later in the current frame (before rendering, or at its end when
-    // asked after rendering); between frames, at the start of the next one.
+    // asked after rendering); between frames, at the start of the next one. Never at once, so
+    // a component may destroy its own object from any hook, Awake included.
     void Destroy(GameObject* object);
     void Destroy(Component* component);
 

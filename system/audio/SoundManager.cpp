@@ -9,20 +9,17 @@ namespace kinora {
 
 void SoundManager::Awake() {
     if (instance && instance.get() != this) {
-        // Outside a frame (a scene being built) the engine destroys at once, which would pull
-        // the object away from under the AddComponent still running; then it waits for Start.
+        // Destruction waits for the end of the frame (or the next one): until then this copy
+        // does nothing.
         duplicate_ = true;
-        if (engine()->InFrame()) engine()->Destroy(gameObject());
+        engine()->Destroy(gameObject());
         return;
     }
     instance = this;
 }
 
 void SoundManager::Start() {
-    if (duplicate_) {
-        engine()->Destroy(gameObject());
-        return;
-    }
+    if (duplicate_) return;
     kn::EngineSettings& settings = engine()->settings();
     settings.screenNeverSleeps = true;
     settings.multiTouchEnabled = false;

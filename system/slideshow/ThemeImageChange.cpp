@@ -209,7 +209,13 @@ std::optional<OwnedSprite> ThemeImageChange::LoadPicture(const std::string& path
             options.minHeight = std::max(options.minHeight, ui->renderingHeight());
         }
         kn::DecodeResult decoded = kn::ImageDecoder::Decode(bytes, options);
-        if (!decoded.Ok()) throw std::runtime_error(path + " is not a picture: " + decoded.error);
+        if (!decoded.Ok()) {
+            // The picture buffer is made before decoding and a rejected file leaves it as it
+            // was: the position still gets a (blank) picture, so the loop has every key.
+            kn::Log::Warning("ThemeImageChange: " + path + " is not a picture (" + decoded.error +
+                             "); it shows blank");
+            return OwnedSprite::FromImage(kn::Image::Blank(std::max(1, imageWidth), std::max(1, imageHeight)));
+        }
         return OwnedSprite::FromImage(decoded.image);
     } catch (const std::exception& e) {
         kn::Log::Error(std::string("ThemeImageChange: ") + e.what());

@@ -168,8 +168,8 @@ TEST_F(Routines, DestroyingTheOwnerStopsItsRoutines) {
     };
     kn::RoutineHandle h = host->StartRoutine(body());
     engine.Destroy(object);
-    EXPECT_FALSE(h.IsRunning());
     engine.RunFrames(3);
+    EXPECT_FALSE(h.IsRunning());
     EXPECT_EQ(steps, 1);
 }
 

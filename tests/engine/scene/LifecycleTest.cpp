@@ -48,7 +48,9 @@ TEST_F(Lifecycle, HooksOfAnActiveObjectInOrder) {
     EXPECT_EQ(Take(), (Events{"p.Start", "p.Update", "p.LateUpdate"}));
     engine.Step();
     EXPECT_EQ(Take(), (Events{"p.Update", "p.LateUpdate"}));
-    engine.Destroy(p->gameObject());  // between frames: at once
+    engine.Destroy(p->gameObject());  // between frames: at the start of the next one
+    EXPECT_TRUE(Take().empty());
+    engine.Step();
     EXPECT_EQ(Take(), (Events{"p.OnDisable", "p.OnDestroy"}));
 }
 
@@ -137,6 +139,7 @@ TEST_F(Lifecycle, DestroyingAComponentLeavesItsObject) {
     auto* p = o->AddComponent<Probe>();
     kn::Ref<Probe> ref(p);
     engine.Destroy(p);
+    engine.Step();
     EXPECT_TRUE(ref == nullptr);
     EXPECT_EQ(o->GetComponent<Probe>(), nullptr);
     EXPECT_NE(scene.Find("o"), nullptr);
@@ -211,6 +214,21 @@ TEST_F(Lifecycle, ControlsArePressedByObjectAndHandlerName) {
     EXPECT_FALSE(engine.PressControl("ViewAniamtionUI", "OnSaveButton"));
     EXPECT_EQ(b->pressed, 1);
     EXPECT_EQ(log.Texts(kn::LogLevel::Error).size(), 2u);
+}
+
+struct SelfRemover : kn::ComponentBase<SelfRemover> {
+    void Awake() override { engine()->Destroy(gameObject()); }
+};
+
+TEST_F(Lifecycle, AComponentMayDestroyItsOwnObjectWhileItIsBeingCreated) {
+    kn::GameObject* o = scene.CreateObject("duplicate");
+    kn::Ref<kn::GameObject> ref(o);
+    auto* p = o->AddComponent<Probe>("after");
+    o->AddComponent<SelfRemover>();  // must not pull the object away under AddComponent
+    ASSERT_TRUE(ref);
+    EXPECT_NE(p->gameObject(), nullptr);
+    engine.Step();
+    EXPECT_TRUE(ref == nullptr);
 }
 
 }  // namespace

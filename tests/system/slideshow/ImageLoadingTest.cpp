@@ -91,7 +91,7 @@ TEST_F(ImageLoading, TransitionListIsRebuiltToTheImageCount) {
     }
 }
 
-TEST_F(ImageLoading, AFileThatIsNoPictureIsLeftOutAndTheRestRunsToTheEnd) {
+TEST_F(ImageLoading, AFileThatIsNoPictureShowsBlankAndTheRestRunsToTheEnd) {
     std::vector<ImageList> records = ThreeRecords();
     const std::string bad = (dir / "notes.jpg").string();
     { std::ofstream(bad) << "this is not a picture"; }
@@ -99,11 +99,14 @@ TEST_F(ImageLoading, AFileThatIsNoPictureIsLeftOutAndTheRestRunsToTheEnd) {
     kn::LogCapture log;
     c->LoadLocalImage(records);
     engine.RunFrames(30);
-    EXPECT_EQ(Keys(), (std::vector<int>{0, 2}));
+    // The decoder's refusal leaves the picture buffer as it was made: blank, at the set's size.
+    EXPECT_EQ(Keys(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(c->GetValidSprite(1).size.x, static_cast<float>(c->imageWidth));
+    EXPECT_EQ(c->GetValidSprite(1).size.y, static_cast<float>(c->imageHeight));
     EXPECT_EQ(raised, 2) << "the load's announcement, then the loop's first picture";
     EXPECT_TRUE(c->imageRoutine.IsRunning());
     EXPECT_FALSE(loaderUI->activeSelf());
-    EXPECT_TRUE(log.ContainsPrefix(kn::LogLevel::Error, "ThemeImageChange: " + bad + " is not a picture"));
+    EXPECT_TRUE(log.ContainsPrefix(kn::LogLevel::Warning, "ThemeImageChange: " + bad + " is not a picture"));
 }
 
 TEST_F(ImageLoading, AMissingFileEndsTheLoadWithItsPath) {
