@@ -1,5 +1,7 @@
 #include "engine/media/audio/AudioPlayer.h"
 
+#include "engine/log/Log.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -83,6 +85,35 @@ void AudioPlayer::GetOutputData(float* out, int n, int channel) const {
 void AudioPlayer::ListenerSpectrum(float* out, int n, int channel) {
     for (AudioPlayer* player : Players()) player->Sync();
     Listener().GetSpectrumData(out, n, channel);
+}
+
+}  // namespace kn
+
+namespace kn {
+namespace {
+AudioClipLoader& SharedLoader() {
+    static AudioClipLoader loader;
+    return loader;
+}
+}  // namespace
+
+std::shared_ptr<AudioClipRequest> AudioPlayer::LoadClip(std::string_view address, bool playWhenLoaded) {
+    pending_ = SharedLoader().Load(address);
+    playWhenLoaded_ = playWhenLoaded;
+    Update();  // a request refused at once (another scheme) is reported now
+    return pending_;
+}
+
+void AudioPlayer::Update() {
+    if (!pending_ || !pending_->IsDone()) return;
+    std::shared_ptr<AudioClipRequest> done = std::move(pending_);
+    pending_.reset();
+    if (!done->Succeeded()) {
+        Log::Error("music not loaded: " + done->Error());
+        return;
+    }
+    SetClip(done->Clip());
+    if (playWhenLoaded_) Play();
 }
 
 }  // namespace kn

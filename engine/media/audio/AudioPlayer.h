@@ -6,9 +6,11 @@
 // Players are heard by one shared listener (what the user hears); ListenerSpectrum is its
 // spectrum. Main thread only.
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "engine/media/audio/AudioClip.h"
+#include "engine/media/audio/AudioClipLoader.h"
 #include "engine/media/audio/AudioListener.h"
 #include "engine/media/audio/AudioSource.h"
 #include "engine/scene/Component.h"
@@ -25,6 +27,12 @@ public:
     std::string TypeName() const override { return "AudioSource"; }
 
     void SetClip(std::shared_ptr<const AudioClip> clip);
+    // Loads a clip from a path or "file://" address without blocking the frame loop. Once it is
+    // decoded (checked each frame) it replaces the current clip and, when `playWhenLoaded`,
+    // plays from its start. A file that cannot be decoded is logged at error level and the
+    // current music goes on as it was. A later load replaces one still under way.
+    std::shared_ptr<AudioClipRequest> LoadClip(std::string_view address, bool playWhenLoaded = true);
+    bool isLoading() const { return pending_ != nullptr; }
     const std::shared_ptr<const AudioClip>& clip() const { return source_.Clip(); }
 
     // Starts the clip from its beginning at the current frame's time.
@@ -53,6 +61,7 @@ public:
 
 protected:
     void Awake() override;
+    void Update() override;
     void OnDisable() override;
 
 private:
@@ -61,6 +70,8 @@ private:
     static std::vector<AudioPlayer*>& Players();
 
     mutable AudioSource source_;
+    std::shared_ptr<AudioClipRequest> pending_;
+    bool playWhenLoaded_ = false;
 };
 
 }  // namespace kn

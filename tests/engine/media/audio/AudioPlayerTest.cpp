@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
 #include <vector>
 
+#include "engine/log/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "tests/engine/media/audio/TestSignals.h"
@@ -80,6 +86,47 @@ TEST_F(AudioPlayerTest, ATemplateCopyTakesClipAndSettingsButNotPlayback) {
     EXPECT_EQ(other->volume(), 0.5f);
     EXPECT_TRUE(other->loop());
     EXPECT_FALSE(other->isPlaying());
+}
+
+}  // namespace
+}  // namespace kn
+
+namespace kn {
+namespace {
+
+TEST_F(AudioPlayerTest, ACorruptFileFailsItsLoadAndTheMusicGoesOnAsItWas) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("kinora-player-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto waitForLoad = [&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (player_->isLoading() && std::chrono::steady_clock::now() < deadline) {
+            engine_.Step();
+            std::this_thread::yield();
+        }
+        return !player_->isLoading();
+    };
+    player_->SetLoop(true);  // however many frames the worker takes, the music is still on
+    player_->Play();
+    engine_.RunFrames(3);
+
+    test::WriteNoise(dir / "bad.mp3", 8192, 7);
+    LogCapture log;
+    std::shared_ptr<AudioClipRequest> bad = player_->LoadClip("file://" + (dir / "bad.mp3").string());
+    ASSERT_TRUE(waitForLoad());
+    EXPECT_FALSE(bad->Succeeded());
+    EXPECT_EQ(player_->clip(), clip_);
+    EXPECT_TRUE(player_->isPlaying());
+    EXPECT_TRUE(log.ContainsPrefix(LogLevel::Error, "music not loaded: "));
+
+    test::WriteWav(dir / "good.wav", test::Sine(440, 0.5, 24000), 1, 48000);
+    std::shared_ptr<AudioClipRequest> good = player_->LoadClip((dir / "good.wav").string());
+    ASSERT_TRUE(waitForLoad());
+    EXPECT_TRUE(good->Succeeded());
+    EXPECT_NE(player_->clip(), clip_);
+    EXPECT_TRUE(player_->isPlaying());
+    EXPECT_LT(player_->time(), 0.1) << "the new music starts from its beginning";
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
