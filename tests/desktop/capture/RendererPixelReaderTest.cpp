@@ -125,5 +125,62 @@ TEST_F(RendererPixelReaderTest, RecordingFromTexturesShowsTheirPictures) {
     }
 }
 
+// What the recorder does at full size: a pattern drawn into a 720 x 1280 camera-sized target,
+// handed over 90 times at 30 fps to an encoder of 1080 x 1920.
+TEST_F(RendererPixelReaderTest, NinetyFramesOfA720x1280TargetBecomeThreeSecondsAt1080x1920) {
+    test::ScratchFolder folder;
+    ASSERT_TRUE(context_->Resize(720, 1280));
+    const kn::TextureId pattern = BandTexture(720, 1280);
+    const kn::RenderTargetId target = renderer_->MakeRenderTarget({.width = 720, .height = 1280});
+    renderer_->BeginPass({.target = target});
+    kn::Quad quad;
+    quad.size = {720, 1280};
+    quad.texture = pattern;
+    renderer_->Draw(quad);
+    renderer_->EndPass();
+
+    RendererPixelReader reader(*renderer_);
+    std::string video;
+    DesktopBridgeConfig config;
+    config.className = "com.kinora.test.FullSizeBridge";
+    config.recordingFolder = folder.Path().string();
+    auto bridge = std::make_shared<DesktopBridge>(config, reader.AsPixelReader(),
+                                                  [&](std::string, std::string method, std::string argument) {
+                                                      if (method == "OnVideoComplete") video = argument;
+                                                  });
+    kn::Bridge::Register(config.className, bridge);
+    kn::BridgeClassHandle handle(config.className);
+    handle.CallStatic("initCapturingDemo", {kn::ActivityObject{1}, 1080, 1920, 30, 3000});
+    handle.CallStatic("startCapturing");
+    const int name = static_cast<int>(renderer_->NativeHandle(renderer_->TargetTexture(target)));
+    for (int i = 0; i < 90; ++i) handle.CallStatic("renderFrame", {name});
+    handle.CallStatic("stopCapturing");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (video.empty() && std::chrono::steady_clock::now() < deadline) {
+        bridge->DeliverMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kn::Bridge::Unregister(config.className);
+    ASSERT_FALSE(video.empty()) << bridge->LastFailure();
+
+    nlohmann::json probe = test::Probe(video, true);
+    nlohmann::json stream = test::StreamOf(probe, "video");
+    EXPECT_EQ(stream.value("codec_name", ""), "h264");
+    EXPECT_EQ(stream.value("width", 0), 1080);
+    EXPECT_EQ(stream.value("height", 0), 1920);
+    EXPECT_EQ(stream.value("nb_read_frames", ""), "90");
+    EXPECT_NEAR(std::stod(probe["format"].value("duration", "0")), 3.0, 0.02);
+    for (int index : {0, 89}) {
+        auto frame = test::DecodeFrameRgb(video, index, 1080, 1920);
+        for (int band = 0; band < 3; ++band) {
+            test::Rgb got = test::BandColour(frame, 1080, 1920, 3, band);
+            for (size_t k = 0; k < 3; ++k)
+                EXPECT_NEAR(got[k], kBands[static_cast<size_t>(band)][k], 14) << "frame " << index << " band " << band;
+        }
+    }
+    renderer_->DestroyRenderTarget(target);
+    renderer_->DestroyTexture(pattern);
+}
+
 }  // namespace
 }  // namespace kinora::desktop
