@@ -4,6 +4,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/media/audio/AudioPlayer.h"
 #include "engine/ui/Camera.h"
+#include "system/audio/AudioLevelMeter.h"
 #include "system/audio/SoundManager.h"
 #include "system/host/AudioConfigData.h"
 #include "system/host/PluginInterface.h"
@@ -28,6 +29,8 @@ void RegisterScenes(kn::Engine& engine, const ProjectSettingsData& settings) {
         auto* manager = sound->AddComponent<SoundManager>();
         manager->audioSourceBackground = music;
         manager->audioConfigData = &gAudioConfig;
+        // The editing screen's sliders write this same record; the meters read it from there.
+        AudioLevelMeter::editingScreenAudioConfig = &gAudioConfig;
 
         Theme1Slideshow slideshow = BuildTheme1Slideshow(scene);
         // The recorder sits on the camera whose image it hands to the host.
