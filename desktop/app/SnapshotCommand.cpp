@@ -14,6 +14,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "desktop/app/ThemeFile.h"
 #include "desktop/media/MediaError.h"
 #include "desktop/media/MediaProbe.h"
 #include "engine/bridge/Bridge.h"
@@ -28,7 +29,6 @@
 #include "system/host/ConstantStrings.h"
 #include "system/host/GamePlayerPrefs.h"
 #include "system/host/PluginInterface.h"
-#include "system/host/RecordError.h"
 #include "system/scenes/Theme1Slideshow.h"
 #include "system/slideshow/ThemeImageChange.h"
 
@@ -63,10 +63,6 @@ std::optional<double> ParseTime(const std::string& text) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0.0) return std::nullopt;
     return value;
-}
-
-void Resolve(std::optional<std::string>& path, const fs::path& base) {
-    if (path && !path->empty() && fs::path(*path).is_relative()) path = (base / *path).lexically_normal().string();
 }
 
 // A preference store in a fresh temporary folder for the run, removed afterwards.
@@ -118,26 +114,14 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& out, std::ostream&
     }
     std::stable_sort(times.begin(), times.end());
 
-    PluginResponse theme;
-    {
-        std::ifstream file(options.themePath, std::ios::binary);
-        if (!file) {
-            err << "kinora snapshot: cannot read " << options.themePath << '\n';
-            return 1;
-        }
-        std::stringstream text;
-        text << file.rdbuf();
-        try {
-            theme = PluginResponse::FromJson(text.str());
-        } catch (const RecordError& e) {
-            err << "kinora snapshot: " << options.themePath << ": " << e.what() << '\n';
-            return 1;
-        }
+    std::string error;
+    std::optional<PluginResponse> loaded = LoadThemeFile(options.themePath, error);
+    if (!loaded) {
+        err << "kinora snapshot: " << error << '\n';
+        return 1;
     }
-    const fs::path base = fs::absolute(options.themePath).parent_path();
-    Resolve(theme.audiopath, base);
+    PluginResponse theme = std::move(*loaded);
     std::vector<ImageList> records = theme.imageList.value_or(std::vector<ImageList>{});
-    for (ImageList& record : records) Resolve(record.url, base);
     if (records.empty()) {
         err << "kinora snapshot: the theme has no images\n";
         return 1;
