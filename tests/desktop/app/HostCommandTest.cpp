@@ -1,6 +1,7 @@
 // The real `kinora host` verb, as a host developer runs it: headless system, scripted host.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -13,6 +14,7 @@ using kinora::desktop::test::RunCommand;
 using kinora::desktop::test::ScratchFolder;
 
 const std::string kKinora = KINORA_EXECUTABLE;
+const std::string kExamples = KINORA_EXAMPLES;
 
 std::string WriteScript(const ScratchFolder& dir, const std::string& name, const std::string& text) {
     std::string path = dir.File(name);
@@ -62,6 +64,17 @@ TEST(HostCommand, UnreadableScriptOrSceneExitsWithTwo) {
 
     run = RunCommand(kKinora + " host --script " + Quote(dir.File("missing.jsonl")), true);
     EXPECT_EQ(run.exitCode, 2);
+}
+
+TEST(HostCommand, TheExampleScriptsPass) {
+    int scripts = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kExamples + "/host-scripts")) {
+        if (entry.path().extension() != ".jsonl") continue;
+        ++scripts;
+        auto run = RunCommand(kKinora + " host --script " + Quote(entry.path().string()), true);
+        EXPECT_EQ(run.exitCode, 0) << entry.path() << "\n" << run.output;
+    }
+    EXPECT_GT(scripts, 0);
 }
 
 }  // namespace
