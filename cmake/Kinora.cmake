@@ -7,6 +7,11 @@ if(KINORA_WERROR)
   list(APPEND KINORA_WARNINGS -Werror)
 endif()
 
+# Release at -O2 like RelWithDebInfo: the same code as tested, and GCC 12's -O3 warns falsely
+# (-Wrestrict) inside the standard library.
+string(REPLACE "-O3" "-O2" CMAKE_CXX_FLAGS_RELEASE "${CMAKE_CXX_FLAGS_RELEASE}")
+string(REPLACE "-O3" "-O2" CMAKE_C_FLAGS_RELEASE "${CMAKE_C_FLAGS_RELEASE}")
+
 if(KINORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
