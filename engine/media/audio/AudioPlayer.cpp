@@ -98,10 +98,11 @@ AudioClipLoader& SharedLoader() {
 }  // namespace
 
 std::shared_ptr<AudioClipRequest> AudioPlayer::LoadClip(std::string_view address, bool playWhenLoaded) {
-    pending_ = SharedLoader().Load(address);
+    std::shared_ptr<AudioClipRequest> request = SharedLoader().Load(address);
+    pending_ = request;
     playWhenLoaded_ = playWhenLoaded;
     Update();  // a request refused at once (another scheme) is reported now
-    return pending_;
+    return request;  // not pending_: Update may already have taken a finished request
 }
 
 void AudioPlayer::Update() {

@@ -119,6 +119,13 @@ TEST_F(AudioPlayerTest, ACorruptFileFailsItsLoadAndTheMusicGoesOnAsItWas) {
     EXPECT_TRUE(player_->isPlaying());
     EXPECT_TRUE(log.ContainsPrefix(LogLevel::Error, "music not loaded: "));
 
+    // A request that is refused at once is finished when the call returns, and still returned.
+    std::shared_ptr<AudioClipRequest> refused = player_->LoadClip("http://example.invalid/song.mp3");
+    ASSERT_NE(refused, nullptr);
+    EXPECT_TRUE(refused->IsDone());
+    EXPECT_FALSE(player_->isLoading());
+    EXPECT_EQ(player_->clip(), clip_);
+
     test::WriteWav(dir / "good.wav", test::Sine(440, 0.5, 24000), 1, 48000);
     std::shared_ptr<AudioClipRequest> good = player_->LoadClip((dir / "good.wav").string());
     ASSERT_TRUE(waitForLoad());
