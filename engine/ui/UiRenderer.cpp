@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/particles/ParticleSystem.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Canvas.h"
@@ -134,6 +135,28 @@ void UiRenderer::DrawGraphic(GameObject& o, float alpha, bool asMask) {
     }
 }
 
+void UiRenderer::DrawParticles(GameObject& o, float alpha) {
+    auto* rt = o.GetComponent<RectTransform>();
+    if (!rt) return;
+    for (auto* system : o.GetComponents<ParticleSystem>()) {
+        if (!system->isActiveAndEnabled()) continue;
+        const ParticleEmitter& emitter = system->emitter();
+        // Particles live in the element's own space, in layer units, around its pivot.
+        const Affine2D toWorld = rt->LocalToWorld();
+        const TextureId picture{static_cast<uint32_t>(emitter.Main().picture.id)};
+        for (const Particle& p : emitter.Particles()) {
+            Quad q;
+            q.parent = toWorld;
+            q.position = {p.position.x, p.position.y};
+            q.size = {p.size, p.size};
+            q.pivot = {0.5f, 0.5f};
+            q.color = {p.color.r, p.color.g, p.color.b, p.color.a * alpha};
+            q.texture = picture;
+            renderer_.Draw(q);
+        }
+    }
+}
+
 void UiRenderer::DrawTree(GameObject& o, float alpha, int maskDepth) {
     if (!o.activeInHierarchy()) return;
     if (auto* group = o.GetComponent<CanvasGroup>(); group && group->isActiveAndEnabled())
@@ -148,6 +171,7 @@ void UiRenderer::DrawTree(GameObject& o, float alpha, int maskDepth) {
     } else if (!(mask && mask->isActiveAndEnabled() && !mask->showMaskGraphic)) {
         DrawGraphic(o, alpha, false);
     }
+    DrawParticles(o, alpha);
     for (size_t i = 0; i < o.children().size(); ++i)
         DrawTree(*o.children()[i], alpha, masking ? maskDepth + 1 : maskDepth);
     if (masking) renderer_.EndMask();

@@ -4,6 +4,8 @@
 //      main camera, that name no camera) into its image at the rendering resolution, then runs
 //      its after-render hooks;
 //   2. the screen shows the main camera's image, then the overlay layers on top.
+// Within a layer, objects draw in hierarchy order: an object's images, then its particles
+// (each a square of its size in the object's space, tinted by its colour), then its children.
 // The rendering resolution is the screen size unless set otherwise (a recording sets its own).
 #include <vector>
 
@@ -45,6 +47,7 @@ private:
     void CollectCanvases(GameObject& o);
     void DrawTree(GameObject& o, float alpha, int maskDepth);
     void DrawGraphic(GameObject& o, float alpha, bool asMask);
+    void DrawParticles(GameObject& o, float alpha);
     void DrawLayer(Canvas& canvas, float width, float height);
 
     Engine& engine_;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/particles/ParticleSystem.h"
 #include "engine/render/HeadlessGpuContext.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -110,6 +111,30 @@ TEST_F(UiRender, RenderingResolutionChangesTheCameraImage) {
     ASSERT_TRUE(ui->ReadCameraImage(*camera, image));
     EXPECT_EQ(image.width, 90);
     EXPECT_EQ(camera->nativeHandle, handle) << "the handle stays across a resize";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UiRender, ParticlesDrawInTheirObjectsSpace) {
+    kn::GameObject* layer = Layer(kn::CanvasMode::Camera);
+    kn::GameObject* fx = scene.CreateObject("sparks", layer);
+    fx->AddComponent<kn::RectTransform>()->SetFixed({0.25f, 0.75f}, {10, 10});
+    kn::ParticleEmitterSettings settings;
+    settings.rate = 100;
+    settings.lifetime = 10;
+    settings.startSpeed = 0;  // they stay where they are born: the object's pivot
+    settings.startSize = 12;
+    settings.startColor = {1, 0, 0, 1};
+    settings.endColor = {1, 0, 0, 1};
+    fx->AddComponent<kn::ParticleSystem>(settings);
+    engine.RunFrames(5);
+    EXPECT_EQ(CameraPixel(22, 40), (Px{255, 0, 0, 255})) << "at a quarter across, a quarter down";
+    EXPECT_EQ(CameraPixel(60, 120), (Px{0, 0, 255, 255}));
+    fx->SetActive(false);
+    engine.Step();
+    EXPECT_EQ(CameraPixel(22, 40), (Px{0, 0, 255, 255})) << "an inactive emitter draws nothing";
 }
 
 }  // namespace
