@@ -46,6 +46,43 @@ protected:
         return renderer_->MakeTextureFrom(image, kn::TextureFilter::Nearest);
     }
 
+    // Plays the recorder's side of the capture calls against a desktop bridge that reads the
+    // texture with GL name `glName`; returns the finished video's path (empty on failure).
+    std::string Record(const std::string& folder, int glName, int frames, int width, int height, int bitRate) {
+        RendererPixelReader reader(*renderer_);
+        std::string video;
+        DesktopBridgeConfig config;
+        config.className = "com.kinora.test.CaptureBridge";
+        config.recordingFolder = folder;
+        auto bridge = std::make_shared<DesktopBridge>(config, reader.AsPixelReader(),
+                                                      [&](std::string, std::string method, std::string argument) {
+                                                          if (method == "OnVideoComplete") video = argument;
+                                                      });
+        kn::Bridge::Register(config.className, bridge);
+        kn::BridgeClassHandle handle(config.className);
+        handle.CallStatic("initCapturingDemo", {kn::ActivityObject{1}, width, height, 30, bitRate});
+        handle.CallStatic("startCapturing");
+        for (int i = 0; i < frames; ++i) handle.CallStatic("renderFrame", {glName});
+        handle.CallStatic("stopCapturing");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (video.empty() && std::chrono::steady_clock::now() < deadline) {
+            bridge->DeliverMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (video.empty()) ADD_FAILURE() << "no video: " << bridge->LastFailure();
+        kn::Bridge::Unregister(config.className);
+        return video;
+    }
+
+    static void ExpectBands(const std::string& video, int index, int width, int height) {
+        auto frame = test::DecodeFrameRgb(video, index, width, height);
+        for (int band = 0; band < 3; ++band) {
+            test::Rgb got = test::BandColour(frame, width, height, 3, band);
+            for (size_t k = 0; k < 3; ++k)
+                EXPECT_NEAR(got[k], kBands[static_cast<size_t>(band)][k], 14) << "frame " << index << " band " << band;
+        }
+    }
+
     static inline std::unique_ptr<kn::HeadlessGpuContext> context_;
     static inline std::string skip_;
     std::unique_ptr<kn::Renderer> renderer_;
@@ -95,34 +132,10 @@ TEST_F(RendererPixelReaderTest, FollowsARenderTargetThroughAResize) {
 TEST_F(RendererPixelReaderTest, RecordingFromTexturesShowsTheirPictures) {
     test::ScratchFolder folder;
     const kn::TextureId texture = BandTexture(72, 128);
-    RendererPixelReader reader(*renderer_);
-    std::string video;
-    DesktopBridgeConfig config;
-    config.className = "com.kinora.test.CaptureBridge";
-    config.recordingFolder = folder.Path().string();
-    auto bridge = std::make_shared<DesktopBridge>(config, reader.AsPixelReader(),
-                                                  [&](std::string, std::string method, std::string argument) {
-                                                      if (method == "OnVideoComplete") video = argument;
-                                                  });
-    kn::Bridge::Register(config.className, bridge);
-    kn::BridgeClassHandle handle(config.className);
-    handle.CallStatic("initCapturingDemo", {kn::ActivityObject{1}, 144, 256, 30, 1000});
-    handle.CallStatic("startCapturing");
-    const int name = static_cast<int>(renderer_->NativeHandle(texture));
-    for (int i = 0; i < 4; ++i) handle.CallStatic("renderFrame", {name});
-    handle.CallStatic("stopCapturing");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (video.empty() && std::chrono::steady_clock::now() < deadline) {
-        bridge->DeliverMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    kn::Bridge::Unregister(config.className);
+    const std::string video =
+        Record(folder.Path().string(), static_cast<int>(renderer_->NativeHandle(texture)), 4, 144, 256, 1000);
     ASSERT_FALSE(video.empty());
-    auto frame = test::DecodeFrameRgb(video, 3, 144, 256);
-    for (int band = 0; band < 3; ++band) {
-        test::Rgb got = test::BandColour(frame, 144, 256, 3, band);
-        for (size_t k = 0; k < 3; ++k) EXPECT_NEAR(got[k], kBands[static_cast<size_t>(band)][k], 14) << band;
-    }
+    ExpectBands(video, 3, 144, 256);
 }
 
 // What the recorder does at full size: a pattern drawn into a 720 x 1280 camera-sized target,
@@ -139,29 +152,9 @@ TEST_F(RendererPixelReaderTest, NinetyFramesOfA720x1280TargetBecomeThreeSecondsA
     renderer_->Draw(quad);
     renderer_->EndPass();
 
-    RendererPixelReader reader(*renderer_);
-    std::string video;
-    DesktopBridgeConfig config;
-    config.className = "com.kinora.test.FullSizeBridge";
-    config.recordingFolder = folder.Path().string();
-    auto bridge = std::make_shared<DesktopBridge>(config, reader.AsPixelReader(),
-                                                  [&](std::string, std::string method, std::string argument) {
-                                                      if (method == "OnVideoComplete") video = argument;
-                                                  });
-    kn::Bridge::Register(config.className, bridge);
-    kn::BridgeClassHandle handle(config.className);
-    handle.CallStatic("initCapturingDemo", {kn::ActivityObject{1}, 1080, 1920, 30, 3000});
-    handle.CallStatic("startCapturing");
     const int name = static_cast<int>(renderer_->NativeHandle(renderer_->TargetTexture(target)));
-    for (int i = 0; i < 90; ++i) handle.CallStatic("renderFrame", {name});
-    handle.CallStatic("stopCapturing");
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (video.empty() && std::chrono::steady_clock::now() < deadline) {
-        bridge->DeliverMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    kn::Bridge::Unregister(config.className);
-    ASSERT_FALSE(video.empty()) << bridge->LastFailure();
+    const std::string video = Record(folder.Path().string(), name, 90, 1080, 1920, 3000);
+    ASSERT_FALSE(video.empty());
 
     nlohmann::json probe = test::Probe(video, true);
     nlohmann::json stream = test::StreamOf(probe, "video");
@@ -170,14 +163,8 @@ TEST_F(RendererPixelReaderTest, NinetyFramesOfA720x1280TargetBecomeThreeSecondsA
     EXPECT_EQ(stream.value("height", 0), 1920);
     EXPECT_EQ(stream.value("nb_read_frames", ""), "90");
     EXPECT_NEAR(std::stod(probe["format"].value("duration", "0")), 3.0, 0.02);
-    for (int index : {0, 89}) {
-        auto frame = test::DecodeFrameRgb(video, index, 1080, 1920);
-        for (int band = 0; band < 3; ++band) {
-            test::Rgb got = test::BandColour(frame, 1080, 1920, 3, band);
-            for (size_t k = 0; k < 3; ++k)
-                EXPECT_NEAR(got[k], kBands[static_cast<size_t>(band)][k], 14) << "frame " << index << " band " << band;
-        }
-    }
+    ExpectBands(video, 0, 1080, 1920);
+    ExpectBands(video, 89, 1080, 1920);
     renderer_->DestroyRenderTarget(target);
     renderer_->DestroyTexture(pattern);
 }
