@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <chrono>
 #include <fstream>
 #include <mutex>
@@ -58,6 +60,8 @@ struct ToneCase {
     int sampleRate;
     int channels;
 };
+// How the case reads in test names and failures.
+inline void PrintTo(const ToneCase& c, std::ostream* os) { *os << c.name; }
 
 class MergeWithTone : public AudioVideoMergerTest, public ::testing::WithParamInterface<ToneCase> {};
 
@@ -120,6 +124,8 @@ struct BadAudio {
     const char* contents;  // null: no file at all
     const char* mentions;
 };
+// How the case reads in test names and failures.
+inline void PrintTo(const BadAudio& c, std::ostream* os) { *os << c.name; }
 
 class MergeFailure : public AudioVideoMergerTest, public ::testing::WithParamInterface<BadAudio> {};
 

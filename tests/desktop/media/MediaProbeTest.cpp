@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fstream>
 
 namespace kinora::desktop {
@@ -14,6 +16,8 @@ struct FormatCase {
     double seconds;
     const char* text;
 };
+// How the case reads in test names and failures.
+inline void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.text; }
 
 class FormatSeconds : public ::testing::TestWithParam<FormatCase> {};
 
@@ -37,6 +41,8 @@ struct DurationCase {
     const char* file;
     bool video;
 };
+// How the case reads in test names and failures.
+inline void PrintTo(const DurationCase& c, std::ostream* os) { *os << c.name; }
 
 class MediaProbeDuration : public ::testing::TestWithParam<DurationCase> {};
 

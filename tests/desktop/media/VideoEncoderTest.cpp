@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <fstream>
 #include <unistd.h>
 
@@ -44,6 +46,8 @@ struct EncodeCase {
     int frames;
     bool bottomUp;
 };
+// How the case reads in test names and failures.
+inline void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
 
 class VideoEncoderCase : public ::testing::TestWithParam<EncodeCase> {};
 
@@ -107,6 +111,8 @@ struct OpenFailure {
     bool folderMissing;
     const char* mentions;
 };
+// How the case reads in test names and failures.
+inline void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.name; }
 
 class VideoEncoderOpenFailure : public ::testing::TestWithParam<OpenFailure> {};
 

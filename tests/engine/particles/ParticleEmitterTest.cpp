@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@ struct RateCase {
     int steps;
     int expected;
 };
+// How the case reads in test names and failures.
+inline void PrintTo(const RateCase& c, std::ostream* os) { *os << c.rate << "/s at " << c.dt << " s steps"; }
 
 class EmissionRate : public testing::TestWithParam<RateCase> {};
 

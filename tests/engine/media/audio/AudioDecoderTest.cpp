@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -26,6 +28,8 @@ struct FormatCase {
     std::string extension;
     std::string codecArgs;
 };
+// How the case reads in test names and failures.
+inline void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.extension; }
 
 class DecodeFormats : public testing::TestWithParam<FormatCase> {
 protected:

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -38,6 +40,8 @@ struct BinCase {
     int n;
     int k;
 };
+// How the case reads in test names and failures.
+inline void PrintTo(const BinCase& c, std::ostream* os) { *os << c.n << " bins, bin " << c.k; }
 
 class SpectrumAtBinCentre : public testing::TestWithParam<BinCase> {};
 

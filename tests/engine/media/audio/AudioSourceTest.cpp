@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -41,6 +43,8 @@ struct SignalCase {
     std::string name;
     std::shared_ptr<const AudioClip> clip;
 };
+// How the case reads in test names and failures.
+inline void PrintTo(const SignalCase& c, std::ostream* os) { *os << c.name; }
 
 class PlayerSignals : public testing::TestWithParam<SignalCase> {};
 
