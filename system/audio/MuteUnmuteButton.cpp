@@ -9,6 +9,7 @@ namespace kinora {
 
 void MuteUnmuteButton::Awake() {
     if (!instance) instance = this;
+    RegisterControlHandler("OnButtonClick", [this] { OnButtonClick(); });
 }
 
 void MuteUnmuteButton::Start() {

@@ -78,7 +78,7 @@ TEST_F(SoundState_, TapsToggleStoreShowAndTellTheHost) {
     EXPECT_EQ(button->soundState, SoundState::on);
     EXPECT_FALSE(GamePlayerPrefs::GetBool(ConstantStrings::SND_STATE));
     EXPECT_EQ(Picture(), kn::TextureId{11});
-    button->OnButtonClick();
+    ASSERT_TRUE(engine_.PressControl("MuteButton", "OnButtonClick"));  // the tap, as a script sends it
     EXPECT_EQ(button->soundState, SoundState::off);
     EXPECT_EQ(Picture(), kn::TextureId{22});
     std::vector<std::string> calls;
