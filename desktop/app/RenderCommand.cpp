@@ -152,17 +152,20 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         progress.Show("recording", (engine.time().time - start) / length);
     }
     progress.Show("recording", 1.0);
-    // The host finishes the file, the system asks for the merge, the host merges.
+    // The host finishes the file, the system asks for the merge, the host merges. Done once the
+    // merge was asked for and the host has nothing left to do (an older file at the output
+    // path says nothing: it is replaced only when the merge succeeds).
+    DesktopBridge& host = rt->bridge();
+    auto merged = [&] { return !host.Log().CallsOf("mergeAudioVideo").empty() && host.Idle(); };
     const double mergeStart = engine.time().time;
-    while (!(fs::exists(output) && rt->bridge().Idle()) && rt->bridge().LastFailure().empty() &&
-           engine.time().time - mergeStart < kMergeTimeout) {
+    while (!merged() && host.LastFailure().empty() && engine.time().time - mergeStart < kMergeTimeout) {
         engine.Step();
         progress.Show("merging  ", 0.0);
     }
-    if (!rt->bridge().LastFailure().empty() || !fs::exists(output)) {
+    if (!host.LastFailure().empty() || !merged() || !fs::exists(output)) {
         progress.Done();
         err << "kinora render: no video was made"
-            << (rt->bridge().LastFailure().empty() ? "" : ": " + rt->bridge().LastFailure()) << '\n';
+            << (host.LastFailure().empty() ? "" : ": " + host.LastFailure()) << '\n';
         ReportLog(log, err);
         return 1;
     }

@@ -23,6 +23,20 @@ bool UiImage::BuildQuad(Quad& quad) const {
         quad.position.y += (quad.size.y - shown.y) * (0.5f - quad.pivot.y);
         quad.size = shown;
     }
+    if (cropToFill && !preserveAspect && sprite && sprite.size.x > 0 && sprite.size.y > 0 && quad.size.x > 0 &&
+        quad.size.y > 0) {
+        const float rectAspect = quad.size.x / quad.size.y;
+        const float pictureAspect = sprite.size.x / sprite.size.y;
+        if (pictureAspect > rectAspect) {
+            const float keep = rectAspect / pictureAspect;  // of the width
+            quad.uv.u += quad.uv.w * (1.0f - keep) * 0.5f;
+            quad.uv.w *= keep;
+        } else if (pictureAspect < rectAspect) {
+            const float keep = pictureAspect / rectAspect;  // of the height
+            quad.uv.v += quad.uv.h * (1.0f - keep) * 0.5f;
+            quad.uv.h *= keep;
+        }
+    }
     return color.a > 0.0f || material;
 }
 

@@ -38,6 +38,9 @@ public:
     bool fillClockwise = true;
     // Show the whole picture at its own aspect ratio, centred inside the rectangle.
     bool preserveAspect = false;
+    // Fill the whole rectangle at the picture's own aspect ratio, cutting off what overflows
+    // (centred). A picture of the rectangle's shape shows the same either way.
+    bool cropToFill = false;
 
     bool BuildQuad(Quad& quad) const override;
 };

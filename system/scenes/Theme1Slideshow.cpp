@@ -23,7 +23,11 @@ kn::RectTransform* Stretched(kn::GameObject* o) {
 kn::UiImage* Slot(kn::Scene& scene, const char* name, kn::GameObject* parent) {
     kn::GameObject* o = scene.CreateObject(name, parent);
     Stretched(o);
-    return o->AddComponent<kn::UiImage>();
+    auto* image = o->AddComponent<kn::UiImage>();
+    // The host's picker hands over pictures of the slot's shape; any other photo fills the
+    // screen at its own proportions instead of being squeezed.
+    image->cropToFill = true;
+    return image;
 }
 
 kn::RectTransform* Reference(kn::Scene& scene, kn::GameObject* parent, const char* name, kn::Vec2 anchor) {

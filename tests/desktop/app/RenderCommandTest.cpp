@@ -26,6 +26,8 @@ TEST(RenderCommand, SampleThemeBecomesAnH264VideoWithItsMusic) {
     auto made = RunCommand(Quote(kExamples + "/make-sample-media.sh") + " " + Quote(dir.File("theme")), true);
     ASSERT_EQ(made.exitCode, 0) << made.output;
     const std::string out = dir.File("video/sample.mp4");
+    std::filesystem::create_directories(dir.Path() / "video");
+    std::ofstream(out) << "an older file at the output path, to be replaced";
     auto run = RunCommand(kKinora + " render " + Quote(dir.File("theme/sample-theme.json")) + " -o " + Quote(out), true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 

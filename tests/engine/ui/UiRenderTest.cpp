@@ -138,3 +138,26 @@ TEST_F(UiRender, ParticlesDrawInTheirObjectsSpace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiRender, CropToFillKeepsThePicturesProportions) {
+    // A 4 × 1 picture: left half red, right half green, in a square: only the middle half shows.
+    kn::Image picture = kn::Image::Blank(4, 1);
+    picture.SetPixel(0, 0, {255, 255, 255, 255});
+    picture.SetPixel(1, 0, {255, 0, 0, 255});
+    picture.SetPixel(2, 0, {0, 255, 0, 255});
+    picture.SetPixel(3, 0, {255, 255, 255, 255});
+    kn::GameObject* layer = Layer(kn::CanvasMode::Camera);
+    kn::UiImage* image = Box(layer, {0.5f, 0.5f}, {40, 40}, {1, 1, 1, 1});
+    image->sprite = {renderer->MakeTextureFrom(picture, kn::TextureFilter::Nearest), {4, 1}, {}};
+    image->cropToFill = true;
+    engine.Step();
+    EXPECT_EQ(CameraPixel(30, 80), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(CameraPixel(60, 80), (Px{0, 255, 0, 255}));
+    image->cropToFill = false;  // stretched: the white quarters are back at the edges
+    engine.Step();
+    EXPECT_EQ(CameraPixel(27, 80), (Px{255, 255, 255, 255}));
+}
+
+}  // namespace
