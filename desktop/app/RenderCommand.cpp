@@ -132,7 +132,8 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     Progress progress(err);
     const int images = static_cast<int>(theme->imageList->size());
     engine.RunUntil([&] {
-        progress.Show("loading  ", 1.0 - (slideshow->Loading() ? 1.0 : 0.0));
+        const size_t loaded = slideshow->cardImageDictonary ? slideshow->cardImageDictonary->size() : 0;
+        progress.Show("loading  ", slideshow->Loading() ? static_cast<double>(loaded) / images : 1.0);
         return !slideshow->Loading();
     }, images * 4 + 120);
 

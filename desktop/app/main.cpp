@@ -5,9 +5,13 @@
 #include "desktop/app/RenderCommand.h"
 #include "desktop/app/SnapshotCommand.h"
 
+#include "desktop/media/Ffmpeg.h"
+
 #include <CLI/CLI.hpp>
 
 int main(int argc, char** argv) {
+    // FFmpeg's own chatter (also from the engine's audio decoding) goes to the log's debug level.
+    kinora::desktop::Ffmpeg::RouteLogs();
     CLI::App app{"Kinora desktop host"};
     app.require_subcommand(1);
 
