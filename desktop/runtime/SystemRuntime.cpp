@@ -52,7 +52,7 @@ std::unique_ptr<SystemRuntime> SystemRuntime::Create(const RuntimeOptions& optio
 
     const ProjectSettingsData& s = options.settings;
     DesktopBridgeConfig config;
-    config.className = s.AppMode == ProjectSettingsData::Mode::release ? s.pluginClassName : s.debugpluginClassName;
+    config.className = s.BridgeClassName();
     config.recordingFolder = rt->workFolder_.string();
     config.mergedPath = options.mergedPath;
     rt->host_ = std::make_unique<DesktopHost>(*rt->engine_, config, rt->reader_->AsPixelReader());

@@ -26,9 +26,7 @@ std::string StoredText(std::string_view key) { return GamePlayerPrefs::GetString
 
 void PluginInterface::Awake() {
     instance = this;
-    corexPluginClass = projectSetting.AppMode == ProjectSettingsData::Mode::release
-                           ? projectSetting.pluginClassName
-                           : projectSetting.debugpluginClassName;
+    corexPluginClass = projectSetting.BridgeClassName();
     pluginClass = kn::BridgeClassHandle(corexPluginClass);
     activity = kn::Bridge::CurrentActivity();
     RegisterMessage("ThemeConfig", [this](const std::string& str) { ThemeConfig(str); });

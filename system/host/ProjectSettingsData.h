@@ -19,6 +19,12 @@ struct ProjectSettingsData {
 
     bool operator==(const ProjectSettingsData&) const = default;
 
+    // The host bridge class of this build mode: pluginClassName in release, debugpluginClassName
+    // in debug.
+    const std::string& BridgeClassName() const {
+        return AppMode == Mode::release ? pluginClassName : debugpluginClassName;
+    }
+
     // The desktop build's asset: release behaviour (effect packages from the paths the host
     // sends, the theme loading sequence at start-up). The desktop host answers to the Android
     // bridge's class name in both modes, so scripts and logs read the same on either platform.

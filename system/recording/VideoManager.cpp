@@ -42,9 +42,7 @@ void StopMusic() {
 
 void VideoManager::Awake() {
     instance = this;
-    corexPluginClass = projectSetting.AppMode == ProjectSettingsData::Mode::release
-                           ? projectSetting.pluginClassName
-                           : projectSetting.debugpluginClassName;
+    corexPluginClass = projectSetting.BridgeClassName();
     if (kn::Camera* camera = gameObject()->GetComponent<kn::Camera>())
         afterRenderHook_ = camera->AddAfterRender([this](kn::Camera& c) { AfterCameraRender(c); });
     else
