@@ -17,9 +17,6 @@
 #include "engine/media/audio/AudioDecoder.h"
 #include "engine/media/audio/AudioPlayer.h"
 #include "system/audio/SoundManager.h"
-#include "system/host/ConstantStrings.h"
-#include "system/host/GamePlayerPrefs.h"
-#include "system/host/PluginInterface.h"
 #include "system/recording/VideoManager.h"
 #include "system/scenes/Scenes.h"
 #include "system/slideshow/ThemeImageChange.h"
@@ -113,21 +110,18 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     engine.LoadScene(kThemeSceneName);
     engine.Step();
 
-    // What the theme loading sequence does with a description, as far as a recording needs it.
-    PluginInterface* plugin = PluginInterface::instance.get();
-    ThemeImageChange* slideshow = ThemeImageChange::instance.get();
     VideoManager* recorder = VideoManager::instance.get();
     SoundManager* sound = SoundManager::instance.get();
-    if (!plugin || !slideshow || !recorder || !sound || !sound->audioSourceBackground) {
+    if (!recorder || !sound || !sound->audioSourceBackground) {
         err << "kinora render: the theme scene is incomplete\n";
         return 1;
     }
-    plugin->pluginResponse = *theme;
-    plugin->themeID = theme->id.value_or("");
-    GamePlayerPrefs::SetString(ConstantStrings::AUD, *theme->audiopath);
-    GamePlayerPrefs::SetString(ConstantStrings::THEMEAUDIO, *theme->audiopath);
     sound->audioSourceBackground->SetClip(music.clip);
-    slideshow->LoadLocalImage(*theme->imageList);
+    if (!HandThemeToSlideshow(*theme)) {
+        err << "kinora render: the theme scene is incomplete\n";
+        return 1;
+    }
+    ThemeImageChange* slideshow = ThemeImageChange::instance.get();
 
     Progress progress(err);
     const int images = static_cast<int>(theme->imageList->size());

@@ -6,56 +6,39 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 #include <system_error>
 
 #include "desktop/app/ThemeFile.h"
-#include "desktop/media/MediaError.h"
+#include "desktop/runtime/SystemRuntime.h"
 #include "desktop/media/MediaProbe.h"
 #include "engine/bridge/Bridge.h"
 #include "engine/bridge/BridgeClass.h"
-#include "engine/bridge/BridgeError.h"
-#include "engine/prefs/PrefStore.h"
-#include "engine/render/HeadlessGpuContext.h"
-#include "engine/render/Renderer.h"
 #include "engine/scene/Engine.h"
-#include "engine/scene/GameObject.h"
 #include "engine/ui/UiRenderer.h"
-#include "system/host/ConstantStrings.h"
-#include "system/host/GamePlayerPrefs.h"
-#include "system/host/PluginInterface.h"
-#include "system/scenes/Theme1Slideshow.h"
-#include "system/slideshow/ThemeImageChange.h"
+#include "system/scenes/Scenes.h"
 
 namespace kinora::desktop {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The host, as far as a slideshow needs one: the music's length. Every other operation is
-// accepted and does nothing.
-class SnapshotHost final : public kn::BridgeClass {
+// The desktop host with one answer changed: every media file is `seconds` long, so a theme
+// plays at a chosen pace whatever (or whether) music it has.
+class FixedLengthHost final : public kn::BridgeClass {
 public:
-    explicit SnapshotHost(double musicLength) : musicLength_(musicLength) {}
+    FixedLengthHost(DesktopBridge& host, double seconds) : host_(host), seconds_(seconds) {}
     std::optional<std::string> CallStatic(const std::string& method, const std::vector<kn::BridgeArg>& args) override {
-        if (method != "getDuration") return std::nullopt;
-        if (musicLength_ >= 0.0) return MediaProbe::FormatSeconds(musicLength_);
-        const std::string* path = args.empty() ? nullptr : std::get_if<std::string>(&args[0]);
-        if (!path || path->empty()) throw kn::BridgeError("the theme has no music to take the slideshow's pace from");
-        try {
-            return MediaProbe::DurationText(*path);
-        } catch (const MediaError& e) {
-            throw kn::BridgeError(e.what());
-        }
+        if (method == "getDuration") return MediaProbe::FormatSeconds(seconds_);
+        return host_.CallStatic(method, args);
     }
 
 private:
-    double musicLength_;
+    DesktopBridge& host_;
+    double seconds_;
 };
 
 std::optional<double> ParseTime(const std::string& text) {
@@ -64,29 +47,6 @@ std::optional<double> ParseTime(const std::string& text) {
     if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0.0) return std::nullopt;
     return value;
 }
-
-// A preference store in a fresh temporary folder for the run, removed afterwards.
-class ScratchPrefs {
-public:
-    ScratchPrefs() {
-        std::string pattern = (fs::temp_directory_path() / "kinora-snapshotXXXXXX").string();
-        if (mkdtemp(pattern.data())) {
-            dir_ = pattern;
-            kn::PrefStore::SetCurrent(std::make_unique<kn::PrefStore>(dir_ / "prefs.sqlite"));
-        }
-    }
-    ~ScratchPrefs() {
-        kn::PrefStore::SetCurrent(nullptr);
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
-    ScratchPrefs(const ScratchPrefs&) = delete;
-    ScratchPrefs& operator=(const ScratchPrefs&) = delete;
-    bool Ok() const { return !dir_.empty(); }
-
-private:
-    fs::path dir_;
-};
 
 }  // namespace
 
@@ -120,9 +80,8 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& out, std::ostream&
         err << "kinora snapshot: " << error << '\n';
         return 1;
     }
-    PluginResponse theme = std::move(*loaded);
-    std::vector<ImageList> records = theme.imageList.value_or(std::vector<ImageList>{});
-    if (records.empty()) {
+    const PluginResponse& theme = *loaded;
+    if (!theme.imageList || theme.imageList->empty()) {
         err << "kinora snapshot: the theme has no images\n";
         return 1;
     }
@@ -134,61 +93,52 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& out, std::ostream&
         return 1;
     }
 
-    ScratchPrefs prefs;
-    if (!prefs.Ok()) {
-        err << "kinora snapshot: cannot make a temporary folder\n";
+    RuntimeOptions runtime;
+    runtime.screenWidth = options.width;
+    runtime.screenHeight = options.height;
+    std::unique_ptr<SystemRuntime> rt = SystemRuntime::Create(runtime, error);
+    if (!rt) {
+        err << "kinora snapshot: " << error << '\n';
         return 1;
     }
-    if (theme.audiopath) GamePlayerPrefs::SetString(ConstantStrings::AUD, *theme.audiopath);
-
-    std::unique_ptr<kn::HeadlessGpuContext> context =
-        kn::HeadlessGpuContext::Create({.width = options.width, .height = options.height});
-    if (!context) {
-        err << "kinora snapshot: no headless GL context (see the log above)\n";
-        return 1;
-    }
-    kn::Renderer renderer(*context);
-    if (!renderer.Valid()) {
-        err << "kinora snapshot: the renderer could not start\n";
-        return 1;
-    }
-
-    const ProjectSettingsData settings = ProjectSettingsData::DesktopDefaults();
-    kn::Bridge::Register(settings.pluginClassName, std::make_shared<SnapshotHost>(options.musicLength));
-    int result = 0;
-    {
-        kn::Engine engine;
-        kn::UiRenderer ui(engine, renderer);
-        kn::Scene& scene = engine.CreateScene("Theme1");
-        PluginInterface* plugin = scene.CreateObject("PluginInterface")->AddComponent<PluginInterface>(settings);
-        plugin->pluginResponse = theme;
-        Theme1Slideshow slideshow = BuildTheme1Slideshow(scene);
-        slideshow.controller->LoadLocalImage(records);  // time 0: the first picture is on screen
-
-        kn::Image frame;
-        for (const auto& [seconds, label] : times) {
-            // Frame k starts at k / 60 s; the snapshot is the first frame at or after the time.
-            do {
-                engine.Step();
-            } while (engine.time().time + 1e-9 < seconds);
-            if (!ui.ReadCameraImage(*slideshow.camera, frame)) {
-                err << "kinora snapshot: cannot read the camera image at " << label << " s\n";
-                result = 1;
-                break;
-            }
-            const std::string path = (fs::path(options.outputFolder) / ("snapshot-" + label + ".png")).string();
-            std::string why;
-            if (!WritePng(path, frame, &why)) {
-                err << "kinora snapshot: " << why << '\n';
-                result = 1;
-                break;
-            }
-            out << path << '\n';
+    // Declared after the runtime, so it is unregistered before the host it wraps goes.
+    struct Override {
+        std::string name;
+        std::shared_ptr<FixedLengthHost> host;
+        ~Override() {
+            if (host) kn::Bridge::Unregister(name, *host);
         }
-        engine.CreateScene("empty");  // the scene's textures go while their renderer is still there
+    } override{runtime.settings.BridgeClassName(), nullptr};
+    if (options.musicLength >= 0.0) {
+        override.host = std::make_shared<FixedLengthHost>(rt->bridge(), options.musicLength);
+        kn::Bridge::Register(override.name, override.host);
     }
-    kn::Bridge::Unregister(settings.pluginClassName);
-    return result;
+    kn::Engine& engine = rt->engine();
+    engine.LoadScene(kThemeSceneName);
+    if (!HandThemeToSlideshow(theme)) {  // time 0: the first picture is on screen
+        err << "kinora snapshot: the theme scene is incomplete\n";
+        return 1;
+    }
+    kn::Image frame;
+    for (const auto& [seconds, label] : times) {
+        // Frame k starts at k / 60 s; the snapshot is the first frame at or after the time.
+        do {
+            engine.Step();
+        } while (engine.time().time + 1e-9 < seconds);
+        kn::Camera* camera = rt->ui().MainCamera();
+        if (!camera || !rt->ui().ReadCameraImage(*camera, frame)) {
+            err << "kinora snapshot: cannot read the camera image at " << label << " s\n";
+            return 1;
+        }
+        const std::string path = (fs::path(options.outputFolder) / ("snapshot-" + label + ".png")).string();
+        std::string why;
+        if (!WritePng(path, frame, &why)) {
+            err << "kinora snapshot: " << why << '\n';
+            return 1;
+        }
+        out << path << '\n';
+    }
+    return 0;
 }
 
 void RegisterSnapshotCommand(CLI::App& app) {

@@ -5,8 +5,8 @@
 //
 // Relative paths in the theme (image urls, audiopath) are taken from the theme file's folder.
 // The music's length, which paces the slideshow, is what "getDuration" would answer for the
-// theme's audiopath; --music-length gives it instead. A preference store of its own, in a
-// temporary folder, keeps the user's preferences untouched.
+// theme's audiopath; --music-length gives it instead. The system runs as `kinora render` runs
+// it, with a preference store of its own, so the user's preferences stay untouched.
 #include <iosfwd>
 #include <string>
 #include <vector>

@@ -3,7 +3,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "system/host/ConstantStrings.h"
+#include "system/host/GamePlayerPrefs.h"
+#include "system/host/PluginInterface.h"
 #include "system/host/RecordError.h"
+#include "system/slideshow/ThemeImageChange.h"
 
 namespace kinora::desktop {
 namespace {
@@ -36,6 +40,20 @@ std::optional<PluginResponse> LoadThemeFile(const std::filesystem::path& file, s
     if (theme.imageList)
         for (ImageList& record : *theme.imageList) Resolve(record.url, base);
     return theme;
+}
+
+bool HandThemeToSlideshow(const PluginResponse& theme) {
+    PluginInterface* plugin = PluginInterface::instance.get();
+    ThemeImageChange* slideshow = ThemeImageChange::instance.get();
+    if (!plugin || !slideshow) return false;
+    plugin->pluginResponse = theme;
+    plugin->themeID = theme.id.value_or("");
+    if (theme.audiopath) {
+        GamePlayerPrefs::SetString(ConstantStrings::AUD, *theme.audiopath);
+        GamePlayerPrefs::SetString(ConstantStrings::THEMEAUDIO, *theme.audiopath);
+    }
+    slideshow->LoadLocalImage(theme.imageList.value_or(std::vector<ImageList>{}));
+    return true;
 }
 
 }  // namespace kinora::desktop

@@ -13,4 +13,10 @@ namespace kinora::desktop {
 // The description, or nothing with the reason in `error`.
 std::optional<PluginResponse> LoadThemeFile(const std::filesystem::path& file, std::string& error);
 
+// What the theme loading sequence does with a description, as far as the slideshow needs it
+// until that sequence exists: the theme scene's controller holds it, its music is the one in
+// use ("audioPath", "themeAudio"), and its images start loading. False when the theme scene
+// has no controller or slideshow.
+bool HandThemeToSlideshow(const PluginResponse& theme);
+
 }  // namespace kinora::desktop
