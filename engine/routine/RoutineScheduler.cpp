@@ -14,14 +14,13 @@ RoutineScheduler::RoutineScheduler(const FrameTime* time) : time_(time) { pass_.
 RoutineScheduler::~RoutineScheduler() { StopAll(); }
 
 uint64_t RoutineScheduler::Adopt(Routine::Handle handle, const void* owner,
-                                 std::weak_ptr<void> ownerAlive, bool hasOwner, uint64_t parent) {
+                                 std::weak_ptr<void> ownerAlive, uint64_t parent) {
     auto entry = std::make_unique<RoutineEntry>();
     entry->id = nextId_++;
     entry->scheduler = this;
     entry->handle = handle;
     entry->owner = owner;
     entry->ownerAlive = std::move(ownerAlive);
-    entry->hasOwner = hasOwner;
     entry->parent = parent;
     handle.promise().entry = entry.get();
     uint64_t id = entry->id;
@@ -33,15 +32,14 @@ RoutineHandle RoutineScheduler::Start(Routine routine, const void* owner,
                                       std::weak_ptr<void> ownerAlive) {
     Routine::Handle h = routine.Release();
     if (!h) return {};
-    bool hasOwner = owner != nullptr;
-    uint64_t id = Adopt(h, owner, std::move(ownerAlive), hasOwner, 0);
+    uint64_t id = Adopt(h, owner, std::move(ownerAlive), 0);
     Resume(id);
     return RoutineHandle(this, id);
 }
 
 uint64_t RoutineScheduler::StartNested(Routine::Handle child, RoutineEntry& parent) {
     uint64_t parentId = parent.id;
-    uint64_t id = Adopt(child, parent.owner, parent.ownerAlive, parent.hasOwner, parentId);
+    uint64_t id = Adopt(child, parent.owner, parent.ownerAlive, parentId);
     if (RoutineEntry* p = Find(parentId)) p->child = id;
     Resume(id);
     return id;
@@ -64,7 +62,7 @@ void RoutineScheduler::Stop(const RoutineHandle& handle) {
 void RoutineScheduler::StopOwnedBy(const void* owner) {
     std::vector<uint64_t> ids;
     for (auto& [id, e] : entries_)
-        if (e->hasOwner && e->owner == owner) ids.push_back(id);
+        if (owner && e->owner == owner) ids.push_back(id);
     for (uint64_t id : ids) Finish(id);
 }
 
@@ -76,7 +74,7 @@ void RoutineScheduler::StopAll() {
 
 bool RoutineScheduler::Ready(const RoutineEntry& e, bool endOfFrame) const {
     if (e.running || e.stopRequested) return false;
-    if (e.hasOwner && e.ownerAlive.expired()) return false;
+    if (e.owner && e.ownerAlive.expired()) return false;
     const int64_t frame = time_->frameCount;
     switch (e.wait) {
         case WaitKind::Frame: return !endOfFrame && frame > e.waitFrame;
@@ -103,7 +101,7 @@ void RoutineScheduler::ResumeFrameWaits() {
 void RoutineScheduler::ResumeEndOfFrameWaits() {
     pass_.clear();
     for (auto& [id, e] : entries_)
-        if (e->wait == WaitKind::EndOfFrame && e->waitFrame <= time_->frameCount) pass_.push_back(id);
+        if (e->wait == WaitKind::EndOfFrame) pass_.push_back(id);
     for (size_t i = 0; i < pass_.size(); ++i) {
         RoutineEntry* e = Find(pass_[i]);
         if (e && Ready(*e, true)) Resume(pass_[i]);

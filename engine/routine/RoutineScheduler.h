@@ -18,7 +18,6 @@ struct RoutineEntry {
     Routine::Handle handle;
     const void* owner = nullptr;     // the component that started it, or null
     std::weak_ptr<void> ownerAlive;  // expires when the owner is destroyed
-    bool hasOwner = false;
     uint64_t parent = 0;             // the routine awaiting this one as nested, if any
     uint64_t child = 0;              // the nested routine this one awaits, if any
     WaitKind wait = WaitKind::None;
@@ -62,8 +61,7 @@ private:
     bool Ready(const RoutineEntry& e, bool endOfFrame) const;
     void Resume(uint64_t id);
     void Finish(uint64_t id);  // destroys a finished or stopped routine and its nested ones
-    uint64_t Adopt(Routine::Handle handle, const void* owner, std::weak_ptr<void> ownerAlive,
-                   bool hasOwner, uint64_t parent);
+    uint64_t Adopt(Routine::Handle handle, const void* owner, std::weak_ptr<void> ownerAlive, uint64_t parent);
 
     const FrameTime* time_;
     uint64_t nextId_ = 1;

@@ -125,8 +125,11 @@ void Engine::Step() {
     RunStarts();
     FlushDestroys();
 
-    for (auto& [id, hook] : hooks_)
-        if (hook.first == FramePhase::Render) hook.second();
+    runningHooks_ = true;
+    for (auto& [id, entry] : hooks_)
+        if (entry.phase == FramePhase::Render && !entry.removed) entry.hook();
+    runningHooks_ = false;
+    std::erase_if(hooks_, [](const auto& item) { return item.second.removed; });
     routines_.ResumeEndOfFrameWaits();
     FlushDestroys();
     inFrame_ = false;
@@ -188,12 +191,12 @@ void Engine::FlushDestroys() {
             Log::Error("destroy hooks keep destroying objects; the rest waits for the next frame");
             return;
         }
-        std::vector<PendingDestroy> batch;
-        batch.swap(destroyQueue_);
-        for (auto& d : batch) {
+        destroyBatch_.swap(destroyQueue_);
+        for (auto& d : destroyBatch_) {
             if (GameObject* o = d.object.get()) DestroyNow(*o);
             else if (Component* c = d.component.get()) DestroyNow(*c);
         }
+        destroyBatch_.clear();
     }
 }
 
@@ -287,10 +290,17 @@ bool Engine::PressControl(const std::string& object, const std::string& handler)
 
 int Engine::AddHook(FramePhase phase, Hook hook) {
     int id = nextHookId_++;
-    hooks_.emplace(id, std::make_pair(phase, std::move(hook)));
+    hooks_.emplace(id, HookEntry{phase, std::move(hook)});
     return id;
 }
 
-void Engine::RemoveHook(int id) { hooks_.erase(id); }
+void Engine::RemoveHook(int id) {
+    // A hook may remove itself (or another) while hooks run: it is marked now, erased after.
+    if (!runningHooks_) {
+        hooks_.erase(id);
+    } else if (auto it = hooks_.find(id); it != hooks_.end()) {
+        it->second.removed = true;
+    }
+}
 
 }  // namespace kn

@@ -139,12 +139,19 @@ private:
     std::vector<Ref<Component>> startPass_;
     std::vector<Component*> frameList_;
     std::vector<PendingDestroy> destroyQueue_;
+    std::vector<PendingDestroy> destroyBatch_;  // the round being destroyed (kept to avoid allocating)
 
     std::mutex messageMutex_;
     std::deque<Message> messages_;
     std::vector<Message> messagePass_;
 
-    std::map<int, std::pair<FramePhase, Hook>> hooks_;
+    struct HookEntry {
+        FramePhase phase;
+        Hook hook;
+        bool removed = false;  // removed while hooks run: erased after the pass
+    };
+    std::map<int, HookEntry> hooks_;
+    bool runningHooks_ = false;
     int nextHookId_ = 1;
     bool inFrame_ = false;
     Engine* previous_ = nullptr;

@@ -73,6 +73,12 @@ public:
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
     }
+    // Calls fn(T&) for each component of type T, in order, without building a list (per frame).
+    template <class T, class Fn>
+    void ForEachComponent(Fn&& fn) const {
+        for (size_t i = 0; i < components_.size(); ++i)
+            if (auto* t = dynamic_cast<T*>(components_[i].get())) fn(*t);
+    }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;

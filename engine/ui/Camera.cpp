@@ -1,27 +1,31 @@
 #include "engine/ui/Camera.h"
 
-#include <vector>
+#include <algorithm>
 
 namespace kn {
 
 int Camera::AddAfterRender(AfterRender hook) {
     int id = nextHook_++;
-    hooks_.emplace(id, std::move(hook));
+    (running_ ? added_ : hooks_).push_back({id, std::move(hook)});
     return id;
 }
 
-void Camera::RemoveAfterRender(int id) { hooks_.erase(id); }
+void Camera::RemoveAfterRender(int id) {
+    for (auto* list : {&hooks_, &added_})
+        for (Entry& e : *list)
+            if (e.id == id) e.removed = true;
+    if (!running_) std::erase_if(hooks_, [](const Entry& e) { return e.removed; });
+    std::erase_if(added_, [](const Entry& e) { return e.removed; });
+}
 
 void Camera::RunAfterRender() {
-    // A hook may remove itself.
-    std::vector<int> ids;
-    ids.reserve(hooks_.size());
-    for (auto& [id, hook] : hooks_) ids.push_back(id);
-    for (int id : ids)
-        if (auto it = hooks_.find(id); it != hooks_.end()) {
-            AfterRender hook = it->second;
-            hook(*this);
-        }
+    running_ = true;
+    for (Entry& e : hooks_)
+        if (!e.removed) e.hook(*this);
+    running_ = false;
+    std::erase_if(hooks_, [](const Entry& e) { return e.removed; });
+    for (Entry& e : added_) hooks_.push_back(std::move(e));
+    added_.clear();
 }
 
 }  // namespace kn

@@ -3,7 +3,7 @@
 // rendering resolution, then runs its after-render hooks (which may read that image, e.g. to
 // hand it to an encoder). The UI renderer owns the image.
 #include <functional>
-#include <map>
+#include <vector>
 
 #include "engine/render/Color.h"
 #include "engine/render/Handles.h"
@@ -28,8 +28,17 @@ public:
     uint32_t nativeHandle = 0;  // the image's GL texture name
 
 private:
-    std::map<int, AfterRender> hooks_;
+    // A hook may add or remove hooks (itself too) while they run: removed ones are marked and
+    // erased after the pass, added ones join after it. Running them copies nothing.
+    struct Entry {
+        int id;
+        AfterRender hook;
+        bool removed = false;
+    };
+    std::vector<Entry> hooks_;
+    std::vector<Entry> added_;
     int nextHook_ = 1;
+    bool running_ = false;
 };
 
 }  // namespace kn

@@ -13,6 +13,14 @@ namespace kn {
 namespace {
 UiRenderer* gCurrent = nullptr;
 
+// In place and keeping hierarchy order among equals; the lists are a handful long and
+// std::stable_sort would allocate every frame.
+template <class T, class Key>
+void StableSortBy(std::vector<T*>& items, Key key) {
+    for (size_t i = 1; i < items.size(); ++i)
+        for (size_t j = i; j > 0 && key(items[j]) < key(items[j - 1]); --j) std::swap(items[j], items[j - 1]);
+}
+
 bool IsRootCanvas(const Canvas& c) {
     for (GameObject* o = c.gameObject()->parent(); o; o = o->parent())
         if (o->GetComponent<Canvas>()) return false;
@@ -49,8 +57,9 @@ int UiRenderer::renderingHeight() const { return renderHeight_ > 0 ? renderHeigh
 
 void UiRenderer::CollectCameras(GameObject& o) {
     if (!o.activeInHierarchy()) return;
-    for (auto* c : o.GetComponents<Camera>())
-        if (c->isActiveAndEnabled()) cameras_.push_back(c);
+    o.ForEachComponent<Camera>([this](Camera& c) {
+        if (c.isActiveAndEnabled()) cameras_.push_back(&c);
+    });
     for (auto& child : o.children()) CollectCameras(*child);
 }
 
@@ -74,9 +83,8 @@ void UiRenderer::RenderFrame() {
         CollectCameras(*scene->GetRoot(i));
         CollectCanvases(*scene->GetRoot(i));
     }
-    std::stable_sort(cameras_.begin(), cameras_.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
-    std::stable_sort(canvases_.begin(), canvases_.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    StableSortBy(cameras_, [](const Camera* c) { return c->depth; });
+    StableSortBy(canvases_, [](const Canvas* c) { return c->sortingOrder; });
 
     const int rw = renderingWidth(), rh = renderingHeight();
     for (Camera* cam : cameras_) {
@@ -123,24 +131,26 @@ void UiRenderer::DrawLayer(Canvas& canvas, float width, float height) {
 void UiRenderer::DrawGraphic(GameObject& o, float alpha, bool asMask) {
     auto* rt = o.GetComponent<RectTransform>();
     if (!rt) return;
-    for (auto* g : o.GetComponents<Graphic>()) {
-        if (!g->isActiveAndEnabled()) continue;
+    const Affine2D toWorld = rt->LocalToWorld();
+    const Vec2 size = rt->Size();
+    o.ForEachComponent<Graphic>([&](Graphic& g) {
+        if (!g.isActiveAndEnabled()) return;
         Quad q;
-        q.parent = rt->LocalToWorld();
-        q.size = rt->Size();
+        q.parent = toWorld;
+        q.size = size;
         q.pivot = rt->pivot;
-        if (!g->BuildQuad(q) && !asMask) continue;
+        if (!g.BuildQuad(q) && !asMask) return;
         q.color.a *= alpha;
         renderer_.Draw(q);
-    }
+    });
 }
 
 void UiRenderer::DrawParticles(GameObject& o, float alpha) {
     auto* rt = o.GetComponent<RectTransform>();
     if (!rt) return;
-    for (auto* system : o.GetComponents<ParticleSystem>()) {
-        if (!system->isActiveAndEnabled()) continue;
-        const ParticleEmitter& emitter = system->emitter();
+    o.ForEachComponent<ParticleSystem>([&](ParticleSystem& system) {
+        if (!system.isActiveAndEnabled()) return;
+        const ParticleEmitter& emitter = system.emitter();
         // Particles live in the element's own space, in layer units, around its pivot.
         const Affine2D toWorld = rt->LocalToWorld();
         const TextureId picture{static_cast<uint32_t>(emitter.Main().picture.id)};
@@ -154,7 +164,7 @@ void UiRenderer::DrawParticles(GameObject& o, float alpha) {
             q.texture = picture;
             renderer_.Draw(q);
         }
-    }
+    });
 }
 
 void UiRenderer::DrawTree(GameObject& o, float alpha, int maskDepth) {

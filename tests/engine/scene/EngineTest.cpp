@@ -77,6 +77,14 @@ TEST(Engine, RenderHooksRunEachFrameAfterUpdates) {
     engine.RemoveHook(id);
     engine.RunFrames(2);
     EXPECT_EQ(renders, 3);
+
+    int once = 0, id2 = 0;
+    id2 = engine.AddHook(kn::FramePhase::Render, [&] {
+        ++once;
+        engine.RemoveHook(id2);  // from inside its own call
+    });
+    engine.RunFrames(3);
+    EXPECT_EQ(once, 1);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
@@ -85,6 +89,26 @@ TEST_F(Layout, NestedRotationAndScaleAndTheWorldPositionKeptOnReparent) {
     d->gameObject()->SetParent(b->gameObject(), false);
     // Without keeping the world position, the local one stays.
     ExpectNear(d->WorldPosition(), {30, 30});
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CameraHooks, AHookMayRemoveItselfAndAddAnotherWhileTheyRun) {
+    kn::Engine engine;
+    kn::Camera* camera = engine.CreateScene("c").CreateObject("cam")->AddComponent<kn::Camera>();
+    std::vector<std::string> calls;
+    int self = 0;
+    self = camera->AddAfterRender([&](kn::Camera& c) {
+        calls.push_back("once");
+        c.RemoveAfterRender(self);
+        c.AddAfterRender([&](kn::Camera&) { calls.push_back("added"); });
+    });
+    camera->AddAfterRender([&](kn::Camera&) { calls.push_back("always"); });
+    camera->RunAfterRender();
+    camera->RunAfterRender();
+    EXPECT_EQ(calls, (std::vector<std::string>{"once", "always", "always", "added"}));
 }
 
 }  // namespace

@@ -1,1 +1,0 @@
-#include "engine/scene/Object.h"
