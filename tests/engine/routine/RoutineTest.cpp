@@ -15,6 +15,14 @@ namespace {
 
 struct Host : kn::ComponentBase<Host> {};
 
+// Counts one step a frame for as long as it runs.
+kn::Routine CountEachFrame(int& steps) {
+    for (;;) {
+        ++steps;
+        co_await kn::NextFrame{};
+    }
+}
+
 class Routines : public ::testing::Test {
 protected:
     kn::Engine engine{std::make_unique<kn::FixedStepClock>(0.1)};
@@ -114,12 +122,7 @@ TEST_F(Routines, EndOfFrameWaitResumesAfterRendering) {
 
 TEST_F(Routines, StopByHandleLeavesTheWorkHalfDone) {
     int steps = 0;
-    auto body = [&]() -> kn::Routine {
-        for (;;) {
-            ++steps;
-            co_await kn::NextFrame{};
-        }
-    };
+    auto body = [&] { return CountEachFrame(steps); };
     kn::RoutineHandle h = host->StartRoutine(body());
     engine.RunFrames(3);
     EXPECT_TRUE(h.IsRunning());
@@ -132,12 +135,7 @@ TEST_F(Routines, StopByHandleLeavesTheWorkHalfDone) {
 
 TEST_F(Routines, DeactivationStopsButDisablingTheComponentDoesNot) {
     int steps = 0;
-    auto body = [&]() -> kn::Routine {
-        for (;;) {
-            ++steps;
-            co_await kn::NextFrame{};
-        }
-    };
+    auto body = [&] { return CountEachFrame(steps); };
     kn::RoutineHandle h = host->StartRoutine(body());
     host->SetEnabled(false);
     engine.RunFrames(2);
@@ -197,12 +195,7 @@ TEST_F(Routines, NestedRoutineResumesItsCallerInTheFrameItEnds) {
 
 TEST_F(Routines, StoppingTheCallerStopsTheNestedRoutine) {
     int innerSteps = 0;
-    auto inner = [&]() -> kn::Routine {
-        for (;;) {
-            ++innerSteps;
-            co_await kn::NextFrame{};
-        }
-    };
+    auto inner = [&] { return CountEachFrame(innerSteps); };
     auto outer = [&]() -> kn::Routine { co_await inner(); };
     kn::RoutineHandle h = host->StartRoutine(outer());
     engine.RunFrames(2);
