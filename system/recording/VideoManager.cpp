@@ -1,6 +1,5 @@
 #include "system/recording/VideoManager.h"
 
-#include <charconv>
 
 #include "engine/bridge/Bridge.h"
 #include "engine/log/Log.h"
@@ -9,6 +8,7 @@
 #include "engine/ui/Camera.h"
 #include "system/audio/SoundManager.h"
 #include "system/host/ConstantStrings.h"
+#include "system/host/Decimal.h"
 #include "system/host/GamePlayerPrefs.h"
 #include "system/host/HostCalls.h"
 #include "system/host/PluginInterface.h"
@@ -17,13 +17,6 @@
 
 namespace kinora {
 namespace {
-
-std::optional<double> ParseSeconds(const std::string& text) {
-    double value = 0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (ec != std::errc() || end != text.data() + text.size() || !(value >= 0)) return std::nullopt;
-    return value;
-}
 
 void PlayMusicFromStart() {
     if (SoundManager* sound = SoundManager::instance.get())
@@ -103,8 +96,8 @@ void VideoManager::StartRecording() {
     std::optional<std::string> length;
     if (PluginInterface* plugin = PluginInterface::instance.get())
         length = plugin->GetAudioDelay(GamePlayerPrefs::GetString(ConstantStrings::AUD).value_or(""));
-    std::optional<double> seconds = length ? ParseSeconds(*length) : std::nullopt;
-    if (!seconds) {
+    std::optional<double> seconds = length ? ParseDecimal(*length) : std::nullopt;
+    if (!seconds || *seconds < 0) {
         // Without a length there is nothing to record: say so and go back to editing.
         kn::Log::Error("ABC recording not started: no length for the music" + (length ? ": " + *length : std::string()));
         PluginInterface::ShowToast("Something went wrong");

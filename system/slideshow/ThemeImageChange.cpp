@@ -1,7 +1,8 @@
 #include "system/slideshow/ThemeImageChange.h"
 
+#include "system/host/Decimal.h"
+
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -33,20 +34,6 @@ void Overlay(bool shown) {
 bool VideoTheme() {
     const PluginInterface* plugin = PluginInterface::instance.get();
     return plugin && plugin->pluginResponse.videoTheme;
-}
-
-// The host's text for a length in seconds, read as the invariant decimal it is.
-std::optional<double> ParseSeconds(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return std::nullopt;
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
-    if (*begin == '+') ++begin;
-    double value = 0.0;
-    const auto [ptr, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || ptr != end) return std::nullopt;
-    return value;
 }
 
 // The two path errors of a load; they end the loading routine.
@@ -304,7 +291,7 @@ kn::Routine ThemeImageChange::ChangingBackGround() {
     if (!plugin) co_return;
     const std::optional<std::string> answer =
         plugin->GetAudioDelay(GamePlayerPrefs::GetString(ConstantStrings::AUD, ""));
-    const std::optional<double> length = answer ? ParseSeconds(*answer) : std::nullopt;
+    const std::optional<double> length = answer ? ParseDecimal(*answer) : std::nullopt;
     if (!length) {
         kn::Log::Error("ThemeImageChange: no music length from the host; the slideshow stays on its first image");
         co_return;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <stdexcept>
 #include <string>
 
 #include "engine/scene/GameObject.h"
 #include "engine/text/HtmlColor.h"
 #include "engine/text/Utf8.h"
+#include "system/host/Decimal.h"
 #include "system/slideshow/Fonttype.h"
 #include "system/slideshow/ThemeImageChange.h"
 
@@ -61,14 +61,9 @@ void ThemeText::SetFontColor(std::string_view colorName) {
 
 void ThemeText::SetFontSize(std::string_view size) {
     if (Blank(size)) return;
-    std::string_view number = size.substr(size.find_first_not_of(kBlanks));
-    number = number.substr(0, number.find_last_not_of(kBlanks) + 1);
-    if (!number.empty() && number.front() == '+') number.remove_prefix(1);
-    float value = 0.0f;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (number.empty() || error != std::errc() || end != number.data() + number.size())
-        throw std::invalid_argument("font size '" + std::string(size) + "' is not a number");
-    if (themeText) themeText->fontSize = value + 15.0f;
+    const std::optional<double> value = ParseDecimal(size);
+    if (!value) throw std::invalid_argument("font size '" + std::string(size) + "' is not a number");
+    if (themeText) themeText->fontSize = static_cast<float>(*value) + 15.0f;
 }
 
 const kn::Ref<kn::RectTransform>* ThemeText::ReferenceFor(std::string_view x, std::string_view y,
