@@ -5,7 +5,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <charconv>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "engine/bridge/BridgeClass.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/UiRenderer.h"
+#include "system/host/Decimal.h"
 #include "system/scenes/Scenes.h"
 
 namespace kinora::desktop {
@@ -42,10 +42,8 @@ private:
 };
 
 std::optional<double> ParseTime(const std::string& text) {
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || value < 0.0) return std::nullopt;
-    return value;
+    const std::optional<double> value = ParseDecimal(text);
+    return value && *value >= 0.0 ? value : std::nullopt;
 }
 
 }  // namespace
