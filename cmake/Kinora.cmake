@@ -45,9 +45,6 @@ function(kinora_module name)
     return()
   endif()
   add_library(${name} STATIC ${KM_SOURCES})
-  # The system's controllers reach one another through their instances, so its libraries
-  # depend on each other in a circle; the linker needs to see such a circle more than twice.
-  set_property(TARGET ${name} PROPERTY LINK_INTERFACE_MULTIPLICITY 4)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${KINORA_WARNINGS})
   if(KM_DEPS)
