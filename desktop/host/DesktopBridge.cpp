@@ -94,18 +94,20 @@ DesktopBridge::~DesktopBridge() {
 
 std::optional<std::string> DesktopBridge::CallStatic(const std::string& method, const std::vector<kn::BridgeArg>& args) {
     HostCall call{0, method, {}, std::nullopt, {}};
-    const bool perFrame = method == "renderFrame";
-    if (!perFrame) call.args = args;
     try {
         call.result = Dispatch(method, args);
     } catch (const std::exception& e) {
         call.error = e.what();
     }
-    // A successful per-frame call is only counted unless the log writes lines: no allocation
-    // per frame. Failed ones are kept like every other call.
-    const bool keep = !perFrame || !call.error.empty();
-    if (perFrame && (keep || log_.Streaming())) call.args = args;
-    log_.Add(call, keep);
+    // A successful per-frame call is tallied, not kept: a long recording does not grow the log
+    // and the call allocates nothing. Failed ones are kept like every other call.
+    if (method == "renderFrame" && call.error.empty()) {
+        log_.Tally(method, args);
+        if (observer_) observer_(log_.TallyOf(method)->last);
+        return call.result;
+    }
+    call.args = args;
+    log_.Add(call);
     if (observer_) observer_(call);
     if (!call.error.empty()) throw kn::BridgeError(call.error);
     return call.result;

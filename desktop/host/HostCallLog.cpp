@@ -26,13 +26,64 @@ std::string HostCallLog::ToJsonLine(const HostCall& call) {
     return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-int64_t HostCallLog::Add(HostCall call, bool keep) {
+int64_t HostCallLog::Add(HostCall call) {
     std::lock_guard lock(mutex_);
     call.seq = ++count_;
     if (out_) *out_ << ToJsonLine(call) << std::endl;
     const int64_t seq = call.seq;
-    if (keep) calls_.push_back(std::move(call));
+    calls_.push_back(std::move(call));
     return seq;
+}
+
+int64_t HostCallLog::Tally(const std::string& method, const std::vector<kn::BridgeArg>& args) {
+    std::lock_guard lock(mutex_);
+    HostCallTally* tally = nullptr;
+    for (HostCallTally& t : tallies_) {
+        if (t.last.method == method) tally = &t;
+    }
+    if (!tally) {
+        tally = &tallies_.emplace_back();
+        tally->last.method = method;
+    }
+    const int64_t seq = ++count_;
+    HostCall& last = tally->last;
+    last.seq = seq;
+    last.args = args;  // copy-assignment keeps the vector's storage
+    if (tally->count++ == 0) tally->first = last;
+    if (out_) *out_ << ToJsonLine(last) << std::endl;
+    return seq;
+}
+
+int64_t HostCallLog::CountOf(const std::string& method) const {
+    std::lock_guard lock(mutex_);
+    int64_t n = 0;
+    for (const auto& call : calls_) n += call.method == method;
+    for (const auto& t : tallies_) {
+        if (t.last.method == method) n += t.count;
+    }
+    return n;
+}
+
+std::vector<HostCall> HostCallLog::SeenOf(const std::string& method) const {
+    std::lock_guard lock(mutex_);
+    std::vector<HostCall> found;
+    for (const auto& call : calls_) {
+        if (call.method == method) found.push_back(call);
+    }
+    for (const auto& t : tallies_) {
+        if (t.last.method != method) continue;
+        found.push_back(t.first);
+        if (t.count > 1) found.push_back(t.last);
+    }
+    return found;
+}
+
+std::optional<HostCallTally> HostCallLog::TallyOf(const std::string& method) const {
+    std::lock_guard lock(mutex_);
+    for (const auto& t : tallies_) {
+        if (t.last.method == method) return t;
+    }
+    return std::nullopt;
 }
 
 void HostCallLog::SetStream(std::ostream* out) {

@@ -1,10 +1,17 @@
 #include "desktop/script/HostScript.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstring>
 #include <deque>
 #include <fstream>
+#include <limits>
+#include <set>
 #include <sstream>
+#include <system_error>
 
 #include "desktop/host/DesktopBridge.h"
+#include "desktop/terminal/TerminalText.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/Engine.h"
@@ -15,70 +22,320 @@ namespace {
 using nlohmann::json;
 
 constexpr double kTimeEpsilon = 1e-9;
-constexpr double kDefaultTimeout = 60.0;
-const char* const kKinds[] = {"send", "press", "answer", "wait", "frames", "waitFor", "expect"};
 
 [[noreturn]] void Fail(int line, const std::string& what) {
     throw HostScriptError("line " + std::to_string(line) + ": " + what);
 }
 
-const json& Need(const json& holder, const char* key, int line, const char* what) {
-    if (!holder.is_object() || !holder.contains(key)) Fail(line, std::string(what) + " needs \"" + key + "\"");
-    return holder.at(key);
+std::string Quoted(const std::string& text) { return "\"" + TerminalText(text) + "\""; }
+
+std::string Seconds(double s) {
+    std::ostringstream out;
+    out << s;
+    return out.str();
 }
 
-std::string NeedText(const json& holder, const char* key, int line, const char* what) {
-    const json& v = Need(holder, key, line, what);
-    if (!v.is_string()) Fail(line, std::string(what) + ": \"" + key + "\" must be text");
-    return v.get<std::string>();
+// How deep arrays and objects nest in one line, read before the JSON reader builds values (a
+// value copied or written out recursively would exhaust the stack on a deep enough line).
+int NestingDepth(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+            continue;
+        }
+        if (c == '"') inString = true;
+        else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
+        else if (c == ']' || c == '}') --depth;
+    }
+    return deepest;
 }
 
-void CheckArgumentForm(const json& holder, int line, const char* what) {
-    int forms = holder.contains("arg") + holder.contains("argFile") + holder.contains("argJson");
-    if (forms != 1) Fail(line, std::string(what) + " needs exactly one of \"arg\", \"argFile\", \"argJson\"");
-    if (holder.contains("arg") && !holder["arg"].is_string()) Fail(line, std::string(what) + ": \"arg\" must be text");
-    if (holder.contains("argFile") && !holder["argFile"].is_string())
-        Fail(line, std::string(what) + ": \"argFile\" must be a path");
-}
-
-void Validate(const HostScriptStep& s) {
-    const json& b = s.body;
-    if (s.kind == "send") {
-        NeedText(b, "to", s.line, "send");
-        NeedText(b, "method", s.line, "send");
-        CheckArgumentForm(b, s.line, "send");
-    } else if (s.kind == "press") {
-        NeedText(b, "object", s.line, "press");
-        NeedText(b, "handler", s.line, "press");
-    } else if (s.kind == "answer") {
-        NeedText(b, "call", s.line, "answer");
-        NeedText(b, "to", s.line, "answer");
-        NeedText(b, "method", s.line, "answer");
-        CheckArgumentForm(b, s.line, "answer");
-    } else if (s.kind == "wait") {
-        if (!b.is_number() || b.get<double>() < 0) Fail(s.line, "wait takes seconds (a number, not negative)");
-    } else if (s.kind == "frames") {
-        if (!b.is_number_integer() || b.get<int64_t>() < 0) Fail(s.line, "frames takes a whole number");
-    } else if (s.kind == "waitFor") {
-        if (!b.is_object() || (!b.contains("call") && !b.contains("idle")))
-            Fail(s.line, "waitFor needs \"call\" or \"idle\"");
-        if (b.contains("call") && !b["call"].is_string()) Fail(s.line, "waitFor: \"call\" must be text");
-        if (b.contains("timeout") && !b["timeout"].is_number()) Fail(s.line, "waitFor: \"timeout\" must be seconds");
-    } else if (s.kind == "expect") {
-        if (!b.is_object()) Fail(s.line, "expect takes an object");
-        static const char* const kinds[] = {"call", "noCall", "log", "logPrefix", "pref", "file"};
-        int n = 0;
-        for (const char* k : kinds) n += b.contains(k);
-        if (n != 1) Fail(s.line, "expect needs exactly one of call, noCall, log, logPrefix, pref, file");
-        if (b.contains("args") && !b["args"].is_array()) Fail(s.line, "expect: \"args\" must be a list");
+const char* TypeName(const json& v) {
+    switch (v.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::object: return "an object";
+        case json::value_t::array: return "a list";
+        case json::value_t::string: return "text";
+        case json::value_t::boolean: return "true/false";
+        case json::value_t::number_float: return "a decimal number";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "a whole number";
+        default: return "binary";
     }
 }
 
-bool ArgsMatch(const json& expected, const json& actual) {
-    if (!actual.is_array() || expected.size() != actual.size()) return false;
-    for (size_t i = 0; i < expected.size(); ++i) {
+// Reads the body of one step: each key at most once, with its type and range checked, and no
+// key left over that the step does not take.
+class BodyReader {
+public:
+    BodyReader(const json& body, std::string step, int line) : body_(body), step_(std::move(step)), line_(line) {
+        if (!body_.is_object()) Fail(line_, step_ + " takes an object, not " + TypeName(body_));
+    }
+
+    bool Has(const char* key) const { return body_.contains(key); }
+
+    std::string Name(const char* key) {
+        std::string v = Text(key);
+        if (v.empty()) Fail(line_, step_ + ": \"" + key + "\" must not be empty");
+        return v;
+    }
+
+    std::string Text(const char* key) {
+        const json& v = Need(key);
+        if (!v.is_string()) Fail(line_, Wrong(key, "text", v));
+        return v.get<std::string>();
+    }
+
+    // Seconds of frame time, 0 … kMaxScriptSeconds.
+    double Duration(const char* key) {
+        const json& v = Need(key);
+        return CheckSeconds(v, step_ + ": \"" + key + "\"", line_);
+    }
+
+    int64_t Whole(const char* key, int64_t low, int64_t high) {
+        const json& v = Need(key);
+        return CheckWhole(v, step_ + ": \"" + key + "\"", low, high, line_);
+    }
+
+    bool True(const char* key) {
+        const json& v = Need(key);
+        if (!v.is_boolean() || !v.get<bool>()) Fail(line_, step_ + ": \"" + key + "\" can only be true");
+        return true;
+    }
+
+    const json& Raw(const char* key) { return Need(key); }
+
+    // The message argument: exactly one of "arg", "argFile" (read now), "argJson".
+    std::string Argument(const std::filesystem::path& base) {
+        const int forms = Has("arg") + Has("argFile") + Has("argJson");
+        if (forms != 1) Fail(line_, step_ + " needs exactly one of \"arg\", \"argFile\", \"argJson\"");
+        if (Has("arg")) return Text("arg");
+        if (Has("argJson")) return Raw("argJson").dump(-1, ' ', false, json::error_handler_t::replace);
+        const std::string name = Text("argFile");
+        if (name.empty()) Fail(line_, step_ + ": \"argFile\" must not be empty");
+        return ReadArgFile(base / name, name);
+    }
+
+    // `takes` lists the keys the step's form takes, for the message.
+    void Done(const char* takes) const {
+        for (const auto& [key, value] : body_.items()) {
+            if (!used_.count(key)) Fail(line_, step_ + " takes no key " + Quoted(key) + " (it takes " + takes + ")");
+        }
+    }
+
+    static double CheckSeconds(const json& v, const std::string& what, int line) {
+        if (!v.is_number()) Fail(line, what + " takes seconds (a number), not " + TypeName(v));
+        const double s = v.get<double>();
+        if (!(s >= 0.0)) Fail(line, what + " takes seconds, not a negative number");
+        if (!(s <= kMaxScriptSeconds))
+            Fail(line, what + " is too long: at most " + Seconds(kMaxScriptSeconds) + " s of frame time");
+        return s;
+    }
+
+    static int64_t CheckWhole(const json& v, const std::string& what, int64_t low, int64_t high, int line) {
+        const std::string range = " (" + std::to_string(low) + " … " + std::to_string(high) + ")";
+        if (!v.is_number_integer()) Fail(line, what + " takes a whole number" + range + ", not " + TypeName(v));
+        if (v.is_number_unsigned() && v.get<uint64_t>() > static_cast<uint64_t>(high))
+            Fail(line, what + " is out of range" + range);
+        const int64_t n = v.get<int64_t>();
+        if (n < low || n > high) Fail(line, what + " is out of range" + range);
+        return n;
+    }
+
+private:
+    const json& Need(const char* key) {
+        auto it = body_.find(key);
+        if (it == body_.end()) Fail(line_, step_ + " needs \"" + key + "\"");
+        used_.insert(key);
+        return *it;
+    }
+
+    std::string Wrong(const char* key, const char* want, const json& v) const {
+        return step_ + ": \"" + key + "\" must be " + want + ", not " + TypeName(v);
+    }
+
+    std::string ReadArgFile(const std::filesystem::path& path, const std::string& name) const {
+        const std::string what = step_ + ": argFile " + Quoted(name);
+        std::error_code ec;
+        const auto status = std::filesystem::status(path, ec);
+        if (!std::filesystem::exists(status)) Fail(line_, what + ": no such file");
+        if (std::filesystem::is_directory(status)) Fail(line_, what + " is a folder, not a file");
+        if (!std::filesystem::is_regular_file(status)) Fail(line_, what + " is not a regular file");
+        const uintmax_t size = std::filesystem::file_size(path, ec);
+        if (!ec && size > kMaxArgFileBytes)
+            Fail(line_, what + " is too large (at most " + std::to_string(kMaxArgFileBytes >> 20) + " MB)");
+        std::ifstream in(path, std::ios::binary);
+        if (!in) Fail(line_, what + ": " + std::strerror(errno));
+        std::string text;
+        char buffer[1 << 16];
+        while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+            text.append(buffer, static_cast<size_t>(in.gcount()));
+            if (text.size() > kMaxArgFileBytes) Fail(line_, what + " is too large");
+        }
+        if (in.bad()) Fail(line_, what + ": cannot be read");
+        return text;
+    }
+
+    const json& body_;
+    std::string step_;
+    int line_;
+    std::set<std::string> used_;
+};
+
+// Expected call arguments: each one a value the call log can write (text, a whole number that
+// fits the bridge's int, {"activity": N}), or "*".
+json CheckExpectedArgs(const json& args, int line) {
+    if (!args.is_array()) Fail(line, "expect: \"args\" must be a list, not " + std::string(TypeName(args)));
+    for (size_t i = 0; i < args.size(); ++i) {
+        const json& a = args[i];
+        const std::string what = "expect: args[" + std::to_string(i) + "]";
+        if (a.is_string()) continue;
+        if (a.is_number_integer()) {
+            BodyReader::CheckWhole(a, what, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), line);
+            continue;
+        }
+        if (a.is_object() && a.size() == 1 && a.contains("activity") && a["activity"].is_number_integer()) {
+            BodyReader::CheckWhole(a["activity"], what + ".activity", 0, std::numeric_limits<int>::max(), line);
+            continue;
+        }
+        Fail(line, what + " can never match: a call's argument is text, a whole number or {\"activity\": N}");
+    }
+    return args;
+}
+
+HostScriptAction ReadAction(const std::string& kind, const json& body, int line, const std::filesystem::path& base) {
+    using namespace script;
+    if (kind == "wait") return Wait{BodyReader::CheckSeconds(body, "wait", line)};
+    if (kind == "frames") return Frames{BodyReader::CheckWhole(body, "frames", 0, kMaxScriptFrames, line)};
+
+    BodyReader r(body, kind, line);
+    HostScriptAction action;
+    const char* takes = "";
+    if (kind == "send") {
+        Send s;
+        s.to = r.Name("to");
+        s.method = r.Name("method");
+        s.arg = r.Argument(base);
+        action = std::move(s);
+        takes = "to, method, arg | argFile | argJson";
+    } else if (kind == "press") {
+        action = Press{r.Name("object"), r.Name("handler")};
+        takes = "object, handler";
+    } else if (kind == "answer") {
+        Answer a;
+        a.call = r.Name("call");
+        a.to = r.Name("to");
+        a.method = r.Name("method");
+        a.arg = r.Argument(base);
+        action = std::move(a);
+        takes = "call, to, method, arg | argFile | argJson";
+    } else if (kind == "waitFor") {
+        if (r.Has("call") == r.Has("idle")) Fail(line, "waitFor needs one of \"call\" or \"idle\"");
+        if (r.Has("call")) {
+            WaitForCall w;
+            w.call = r.Name("call");
+            if (r.Has("count")) w.count = r.Whole("count", 1, kMaxScriptFrames);
+            if (r.Has("timeout")) w.timeout = r.Duration("timeout");
+            action = std::move(w);
+            takes = "call, count, timeout";
+        } else {
+            r.True("idle");
+            WaitForIdle w;
+            if (r.Has("timeout")) w.timeout = r.Duration("timeout");
+            action = w;
+            takes = "idle, timeout";
+        }
+    } else if (kind == "expect") {
+        static const char* const kinds[] = {"call", "noCall", "log", "logPrefix", "pref", "file"};
+        int n = 0;
+        for (const char* k : kinds) n += r.Has(k);
+        if (n != 1) Fail(line, "expect needs exactly one of call, noCall, log, logPrefix, pref, file");
+        if (r.Has("call")) {
+            ExpectCall e;
+            e.call = r.Name("call");
+            if (r.Has("args")) e.args = CheckExpectedArgs(r.Raw("args"), line);
+            action = std::move(e);
+            takes = "call, args";
+        } else if (r.Has("noCall")) {
+            action = ExpectNoCall{r.Name("noCall")};
+            takes = "noCall";
+        } else if (r.Has("log")) {
+            action = ExpectLog{r.Text("log"), false};
+            takes = "log";
+        } else if (r.Has("logPrefix")) {
+            action = ExpectLog{r.Text("logPrefix"), true};
+            takes = "logPrefix";
+        } else if (r.Has("pref")) {
+            ExpectPref e;
+            e.key = r.Name("pref");
+            const int forms = r.Has("text") + r.Has("int") + r.Has("absent");
+            if (forms != 1) Fail(line, "expect pref needs exactly one of \"text\", \"int\", \"absent\"");
+            if (r.Has("text")) e.value = r.Text("text");
+            else if (r.Has("int")) e.value = r.Whole("int", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+            else {
+                r.True("absent");
+                e.value = PrefAbsent{};
+            }
+            action = std::move(e);
+            takes = "pref, text | int | absent";
+        } else {
+            const std::string file = r.Name("file");
+            action = ExpectFile{base / file};
+            takes = "file";
+        }
+    }
+    r.Done(takes);
+    return action;
+}
+
+const char* const kKinds[] = {"send", "press", "answer", "wait", "frames", "waitFor", "expect"};
+
+HostScriptStep ReadStep(const std::string& raw, int line, const std::filesystem::path& base) {
+    if (NestingDepth(raw) > kMaxScriptNesting)
+        Fail(line, "nested too deeply (more than " + std::to_string(kMaxScriptNesting) + " levels)");
+    json j;
+    try {
+        j = json::parse(raw);
+    } catch (const json::exception& e) {
+        Fail(line, "not JSON: " + TerminalText(e.what()));
+    }
+    if (!j.is_object()) Fail(line, "a step is a JSON object");
+    HostScriptStep step;
+    step.line = line;
+    const json* body = nullptr;
+    std::string kind;
+    for (auto& [key, value] : j.items()) {
+        if (key == "at") {
+            step.at = BodyReader::CheckSeconds(value, "\"at\"", line);
+            continue;
+        }
+        bool known = false;
+        for (const char* k : kKinds) known = known || key == k;
+        if (!known) Fail(line, "unknown step " + Quoted(key));
+        if (!kind.empty()) Fail(line, "one step a line (\"" + kind + "\" and \"" + key + "\")");
+        kind = key;
+        body = &value;
+    }
+    if (!body) Fail(line, "no step on this line");
+    step.action = ReadAction(kind, *body, line, base);
+    return step;
+}
+
+json ArgJson(const kn::BridgeArg& arg) {
+    if (const auto* text = std::get_if<std::string>(&arg)) return *text;
+    if (const auto* number = std::get_if<int>(&arg)) return *number;
+    return json{{"activity", std::get<kn::ActivityObject>(arg).id}};
+}
+
+bool ArgsMatch(const json& expected, const std::vector<kn::BridgeArg>& actual) {
+    if (expected.size() != actual.size()) return false;
+    for (size_t i = 0; i < actual.size(); ++i) {
         if (expected[i].is_string() && expected[i].get<std::string>() == "*") continue;
-        if (expected[i] != actual[i]) return false;
+        if (expected[i] != ArgJson(actual[i])) return false;
     }
     return true;
 }
@@ -87,71 +344,55 @@ void StepUntilTime(kn::Engine& engine, double time) {
     while (engine.time().time + kTimeEpsilon < time) engine.Step();
 }
 
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+template <class... F>
+Overloaded(F...) -> Overloaded<F...>;
+
 }  // namespace
 
 HostScript HostScript::Parse(const std::string& text, std::filesystem::path baseFolder) {
     HostScript script;
-    script.base_ = std::move(baseFolder);
     std::istringstream in(text);
     std::string raw;
     int line = 0;
-    while (std::getline(in, raw)) {
-        ++line;
-        size_t first = raw.find_first_not_of(" \t\r");
-        if (first == std::string::npos || raw[first] == '#') continue;
-        json j;
-        try {
-            j = json::parse(raw);
-        } catch (const json::parse_error& e) {
-            Fail(line, std::string("not JSON: ") + e.what());
+    try {
+        while (std::getline(in, raw)) {
+            ++line;
+            size_t first = raw.find_first_not_of(" \t\r");
+            if (first == std::string::npos || raw[first] == '#') continue;
+            script.steps_.push_back(ReadStep(raw, line, baseFolder));
         }
-        if (!j.is_object()) Fail(line, "a step is a JSON object");
-        HostScriptStep step;
-        step.line = line;
-        for (auto& [key, value] : j.items()) {
-            if (key == "at") {
-                if (!value.is_number()) Fail(line, "\"at\" takes seconds");
-                step.at = value.get<double>();
-                continue;
-            }
-            bool known = false;
-            for (const char* k : kKinds) known = known || key == k;
-            if (!known) Fail(line, "unknown step \"" + key + "\"");
-            if (!step.kind.empty()) Fail(line, "one step a line (\"" + step.kind + "\" and \"" + key + "\")");
-            step.kind = key;
-            step.body = value;
-        }
-        if (step.kind.empty()) Fail(line, "no step on this line");
-        Validate(step);
-        script.steps_.push_back(std::move(step));
+    } catch (const HostScriptError&) {
+        throw;
+    } catch (const std::exception& e) {
+        // Every expected fault is named above; this keeps the promise that a script's content
+        // can only ever be refused, never crash the reader.
+        Fail(line, TerminalText(e.what()));
     }
     return script;
 }
 
 HostScript HostScript::Load(const std::filesystem::path& file) {
+    const std::string name = TerminalText(file.string());
+    std::error_code ec;
+    const auto status = std::filesystem::status(file, ec);
+    if (!std::filesystem::exists(status)) throw HostScriptError("cannot read the script " + name + ": no such file");
+    if (std::filesystem::is_directory(status))
+        throw HostScriptError("cannot read the script " + name + ": it is a folder, not a file");
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw HostScriptError("cannot read the script " + file.string());
+    if (!in) throw HostScriptError("cannot read the script " + name + ": " + std::strerror(errno));
     std::ostringstream text;
     text << in.rdbuf();
+    if (in.bad()) throw HostScriptError("cannot read the script " + name);
     return Parse(text.str(), file.parent_path());
 }
 
-std::string HostScript::Argument(const HostScriptStep& step, const json& holder) const {
-    if (holder.contains("arg")) return holder["arg"].get<std::string>();
-    if (holder.contains("argJson")) return holder["argJson"].dump();
-    std::filesystem::path path = base_ / holder["argFile"].get<std::string>();
-    std::ifstream in(path, std::ios::binary);
-    if (!in) Fail(step.line, "cannot read " + path.string());
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 HostScriptReport HostScript::Run(kn::Engine& engine, DesktopBridge& bridge, const kn::LogCapture& log) const {
+    using namespace script;
     HostScriptReport report;
-    struct Answer {
-        std::string call, to, method, arg;
-    };
     std::deque<Answer> answers;
     bridge.SetCallObserver([&](const HostCall& call) {
         for (auto it = answers.begin(); it != answers.end(); ++it) {
@@ -161,81 +402,79 @@ HostScriptReport HostScript::Run(kn::Engine& engine, DesktopBridge& bridge, cons
             return;
         }
     });
-    auto failed = [&](const HostScriptStep& s, const std::string& what) {
-        report.failures.push_back("line " + std::to_string(s.line) + ": " + what);
-        kn::Log::Error("host script line " + std::to_string(s.line) + ": " + what);
+    const HostScriptStep* current = nullptr;
+    auto failed = [&](const std::string& what) {
+        const std::string line = "line " + std::to_string(current->line) + ": " + TerminalText(what);
+        report.failures.push_back(line);
+        kn::Log::Error("host script " + line);
     };
-    auto countCalls = [&](const std::string& method) {
-        return static_cast<int64_t>(bridge.Log().CallsOf(method).size());
-    };
+    auto countCalls = [&](const std::string& method) { return bridge.Log().CountOf(method); };
 
     for (const HostScriptStep& s : steps_) {
+        current = &s;
         if (s.at) StepUntilTime(engine, *s.at);
-        const json& b = s.body;
-        if (s.kind == "send") {
-            engine.SendMessage(b["to"].get<std::string>(), b["method"].get<std::string>(), Argument(s, b));
-        } else if (s.kind == "press") {
-            if (!engine.PressControl(b["object"].get<std::string>(), b["handler"].get<std::string>()))
-                failed(s, "no control " + b["handler"].get<std::string>() + " on " + b["object"].get<std::string>());
-        } else if (s.kind == "answer") {
-            answers.push_back({b["call"], b["to"], b["method"], Argument(s, b)});
-        } else if (s.kind == "wait") {
-            StepUntilTime(engine, engine.time().time + b.get<double>());
-        } else if (s.kind == "frames") {
-            engine.RunFrames(b.get<int>());
-        } else if (s.kind == "waitFor") {
-            double timeout = b.value("timeout", kDefaultTimeout);
-            double until = engine.time().time + timeout;
-            if (b.contains("call")) {
-                std::string method = b["call"];
-                int64_t count = b.value("count", int64_t{1});
-                while (countCalls(method) < count && engine.time().time < until) engine.Step();
-                if (countCalls(method) < count)
-                    failed(s, "no " + std::to_string(count) + " call(s) of " + method + " within " +
-                                  std::to_string(timeout) + " s");
-            } else {
-                while (!bridge.Idle() && engine.time().time < until) engine.Step();
-                if (!bridge.Idle()) failed(s, "the host was still busy after " + std::to_string(timeout) + " s");
-            }
-        } else if (s.kind == "expect") {
-            if (b.contains("call")) {
-                std::string method = b["call"];
-                bool found = false;
-                for (const HostCall& c : bridge.Log().CallsOf(method)) {
-                    if (!b.contains("args")) { found = true; break; }
-                    json line = json::parse(HostCallLog::ToJsonLine(c));
-                    if (ArgsMatch(b["args"], line["args"])) { found = true; break; }
-                }
-                if (!found)
-                    failed(s, "expected a call of " + method + (b.contains("args") ? " with " + b["args"].dump() : ""));
-            } else if (b.contains("noCall")) {
-                if (countCalls(b["noCall"]) > 0) failed(s, "expected no call of " + b["noCall"].get<std::string>());
-            } else if (b.contains("log") || b.contains("logPrefix")) {
-                bool prefix = b.contains("logPrefix");
-                std::string text = prefix ? b["logPrefix"] : b["log"];
-                bool found = false;
-                for (const kn::LogLine& l : log.Lines())
-                    found = found || (prefix ? l.text.rfind(text, 0) == 0 : l.text == text);
-                if (!found) failed(s, "expected the log line \"" + text + "\"");
-            } else if (b.contains("pref")) {
-                std::string key = b["pref"];
-                kn::PrefStore& store = kn::PrefStore::Current();
-                if (b.contains("text")) {
-                    auto v = store.GetString(key);
-                    if (!v || *v != b["text"].get<std::string>())
-                        failed(s, "expected the text " + b["text"].dump() + " under \"" + key + "\"");
-                } else if (b.contains("int")) {
-                    auto v = store.GetInt(key);
-                    if (!v || *v != b["int"].get<int64_t>())
-                        failed(s, "expected the number " + b["int"].dump() + " under \"" + key + "\"");
-                } else if (b.value("absent", false) && store.HasKey(key)) {
-                    failed(s, "expected nothing under \"" + key + "\"");
-                }
-            } else if (b.contains("file")) {
-                std::filesystem::path path = base_ / b["file"].get<std::string>();
-                if (!std::filesystem::exists(path)) failed(s, "expected the file " + path.string());
-            }
-        }
+        std::visit(
+            Overloaded{
+                [&](const Send& a) { engine.SendMessage(a.to, a.method, a.arg); },
+                [&](const Press& a) {
+                    if (!engine.PressControl(a.object, a.handler))
+                        failed("no control " + a.handler + " on " + a.object);
+                },
+                [&](const Answer& a) { answers.push_back(a); },
+                [&](const Wait& a) { StepUntilTime(engine, engine.time().time + a.seconds); },
+                [&](const Frames& a) {
+                    for (int64_t i = 0; i < a.count; ++i) engine.Step();
+                },
+                [&](const WaitForCall& a) {
+                    const double until = engine.time().time + a.timeout;
+                    while (countCalls(a.call) < a.count && engine.time().time < until) engine.Step();
+                    if (countCalls(a.call) < a.count)
+                        failed("no " + std::to_string(a.count) + " call(s) of " + a.call + " within " +
+                               Seconds(a.timeout) + " s (saw " + std::to_string(countCalls(a.call)) + ")");
+                },
+                [&](const WaitForIdle& a) {
+                    const double until = engine.time().time + a.timeout;
+                    while (!bridge.Idle() && engine.time().time < until) engine.Step();
+                    if (!bridge.Idle()) failed("the host was still busy after " + Seconds(a.timeout) + " s");
+                },
+                [&](const ExpectCall& a) {
+                    bool found = false;
+                    for (const HostCall& c : bridge.Log().SeenOf(a.call))
+                        found = found || !a.args || ArgsMatch(*a.args, c.args);
+                    if (!found)
+                        failed("expected a call of " + a.call +
+                               (a.args ? " with " + a.args->dump(-1, ' ', false, json::error_handler_t::replace) : ""));
+                },
+                [&](const ExpectNoCall& a) {
+                    if (const int64_t n = countCalls(a.call))
+                        failed("expected no call of " + a.call + " (saw " + std::to_string(n) + ")");
+                },
+                [&](const ExpectLog& a) {
+                    bool found = false;
+                    for (const kn::LogLine& l : log.Lines())
+                        found = found || (a.prefix ? l.text.rfind(a.text, 0) == 0 : l.text == a.text);
+                    if (!found) failed("expected the log line \"" + a.text + "\"");
+                },
+                [&](const ExpectPref& a) {
+                    kn::PrefStore& store = kn::PrefStore::Current();
+                    if (const auto* text = std::get_if<std::string>(&a.value)) {
+                        auto v = store.GetString(a.key);
+                        if (!v || *v != *text)
+                            failed("expected the text " + json(*text).dump(-1, ' ', false, json::error_handler_t::replace) +
+                                   " under \"" + a.key + "\"");
+                    } else if (const auto* number = std::get_if<int64_t>(&a.value)) {
+                        auto v = store.GetInt(a.key);
+                        if (!v || *v != *number)
+                            failed("expected the number " + std::to_string(*number) + " under \"" + a.key + "\"");
+                    } else if (store.HasKey(a.key)) {
+                        failed("expected nothing under \"" + a.key + "\"");
+                    }
+                },
+                [&](const ExpectFile& a) {
+                    if (!std::filesystem::exists(a.path)) failed("expected the file " + a.path.string());
+                },
+            },
+            s.action);
         ++report.stepsRun;
     }
     if (!answers.empty())

@@ -13,18 +13,24 @@
 //        calls of it in all (default 1; timeout 60 s of frame time, a failed expectation)
 //   {"waitFor": {"idle": true, "timeout": SECONDS}}              until no recording or merge is pending
 //   {"expect": {"call": HOST_METHOD, "args": [...]}}             such a call was made; "args" compares
-//        the arguments as the call log writes them, "*" matching any one
+//        the arguments as the call log writes them, "*" matching any one (of a per-frame call
+//        only the first and the last are kept to compare)
 //   {"expect": {"noCall": HOST_METHOD}}                          no such call was made
 //   {"expect": {"log": TEXT}} or {"expect": {"logPrefix": TEXT}}  a log line, exactly or by its start
 //   {"expect": {"pref": KEY, "text": TEXT}} / {"pref": KEY, "int": N} / {"pref": KEY, "absent": true}
 //   {"expect": {"file": PATH}}                                   a file exists (relative to the script)
+//
+// The whole script is read and checked before anything runs: every value must have its type
+// and range, every key must be one the step takes, and an argFile is read then. Times ("at",
+// waits, timeouts) are at most kMaxScriptSeconds of frame time, "frames" at most
+// kMaxScriptFrames. A script that breaks any of this is refused with its line and the fault.
 // A failed expectation is reported and the run goes on; the run fails when any did.
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -44,11 +50,68 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+inline constexpr double kMaxScriptSeconds = 24.0 * 3600.0;  // a day of frame time
+inline constexpr int64_t kMaxScriptFrames = 1'000'000;
+inline constexpr int kMaxScriptNesting = 64;         // arrays and objects inside one line
+inline constexpr uintmax_t kMaxArgFileBytes = 64u << 20;
+
+// The steps, each with its values checked and converted.
+namespace script {
+struct Send {
+    std::string to, method, arg;
+};
+struct Press {
+    std::string object, handler;
+};
+struct Answer {
+    std::string call, to, method, arg;
+};
+struct Wait {
+    double seconds = 0.0;
+};
+struct Frames {
+    int64_t count = 0;
+};
+struct WaitForCall {
+    std::string call;
+    int64_t count = 1;
+    double timeout = 60.0;
+};
+struct WaitForIdle {
+    double timeout = 60.0;
+};
+struct ExpectCall {
+    std::string call;
+    std::optional<nlohmann::json> args;  // an array of texts, whole numbers, {"activity": N}, "*"
+};
+struct ExpectNoCall {
+    std::string call;
+};
+struct ExpectLog {
+    std::string text;
+    bool prefix = false;
+};
+struct PrefAbsent {
+    bool operator==(const PrefAbsent&) const = default;
+};
+struct ExpectPref {
+    std::string key;
+    std::variant<std::string, int64_t, PrefAbsent> value;
+};
+struct ExpectFile {
+    std::filesystem::path path;  // resolved against the script's folder
+};
+}  // namespace script
+
+using HostScriptAction =
+    std::variant<script::Send, script::Press, script::Answer, script::Wait, script::Frames, script::WaitForCall,
+                 script::WaitForIdle, script::ExpectCall, script::ExpectNoCall, script::ExpectLog,
+                 script::ExpectPref, script::ExpectFile>;
+
 struct HostScriptStep {
     int line = 0;
     std::optional<double> at;
-    std::string kind;  // send, press, answer, wait, frames, waitFor, expect
-    nlohmann::json body;
+    HostScriptAction action;
 };
 
 struct HostScriptReport {
@@ -60,6 +123,7 @@ struct HostScriptReport {
 
 class HostScript {
 public:
+    // Both throw HostScriptError, and nothing else, for any text or file.
     static HostScript Parse(const std::string& text, std::filesystem::path baseFolder = {});
     static HostScript Load(const std::filesystem::path& file);
 
@@ -70,10 +134,7 @@ public:
     const std::vector<HostScriptStep>& steps() const { return steps_; }
 
 private:
-    std::string Argument(const HostScriptStep& step, const nlohmann::json& holder) const;
-
     std::vector<HostScriptStep> steps_;
-    std::filesystem::path base_;
 };
 
 }  // namespace kinora::desktop

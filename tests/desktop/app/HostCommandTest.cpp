@@ -66,6 +66,37 @@ TEST(HostCommand, UnreadableScriptOrSceneExitsWithTwo) {
     EXPECT_EQ(run.exitCode, 2);
 }
 
+// Scripts with a fault are refused whole, before the system starts: exit 2 and the line.
+TEST(HostCommand, BadScriptsAreRefusedWithTheirLine) {
+    ScratchFolder dir;
+    const std::string deep = std::string(70000, '{') ;
+    struct Case {
+        std::string script;
+        std::string message;
+    } cases[] = {
+        {"{\"frames\": 1}\n{\"waitFor\": {\"call\": \"splashLoaded\", \"count\": \"2\"}}\n",
+         "line 2: waitFor: \"count\" takes a whole number"},
+        {"{\"expect\": {\"pref\": 5, \"int\": 1}}\n", "line 1: expect: \"pref\" must be text"},
+        {"{\"expect\": {\"pref\": \"local\"}}\n", "line 1: expect pref needs exactly one of"},
+        {"{\"send\": {\"to\": \"PluginInterface\", \"method\": \"ThemeConfig\", \"argFile\": \"gone.json\"}}\n",
+         "line 1: send: argFile \"gone.json\": no such file"},
+        {"{\"wait\": 1e300}\n", "line 1: wait is too long"},
+        {"{\"at\": 1e300, \"expect\": {\"noCall\": \"x\"}}\n", "line 1: \"at\" is too long"},
+        {"{\"frames\": 1}\n{\"send\": " + deep + "\n", "line 2: nested too deeply"},
+    };
+    for (const Case& c : cases) {
+        std::string path = WriteScript(dir, "bad.jsonl", c.script);
+        auto run = RunCommand(kKinora + " host --script " + Quote(path), true);
+        EXPECT_EQ(run.exitCode, 2) << c.script.substr(0, 100) << "\n" << run.output.substr(0, 400);
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output.substr(0, 400);
+    }
+
+    std::filesystem::create_directories(dir.File("folder.jsonl"));
+    auto run = RunCommand(kKinora + " host --script " + Quote(dir.File("folder.jsonl")), true);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("it is a folder"), std::string::npos) << run.output;
+}
+
 TEST(HostCommand, TheExampleScriptsPass) {
     int scripts = 0;
     for (const auto& entry : std::filesystem::directory_iterator(kExamples + "/host-scripts")) {

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <variant>
+#include <vector>
 
 #include "desktop/host/DesktopHost.h"
 #include "desktop/script/HostScript.h"
@@ -38,7 +40,19 @@ struct FakeSystem : kn::ComponentBase<FakeSystem> {
             } catch (const std::exception&) {
             }
         });
+        // A five-frame recording, one frame a frame, each handed over with its number.
+        RegisterControlHandler("OnRecord", [this] {
+            bridge.CallStatic("initCapturingDemo", {kn::Bridge::CurrentActivity(), 64, 64, 30, 3000});
+            bridge.CallStatic("startCapturing");
+            framesToRecord = 5;
+        });
     }
+    void Update() override {
+        if (framesToRecord == 0) return;
+        bridge.CallStatic("renderFrame", {6 - framesToRecord});
+        if (--framesToRecord == 0) bridge.CallStatic("stopCapturing");
+    }
+    int framesToRecord = 0;
     void Start() override { bridge.CallStatic("splashLoaded", {kn::Bridge::CurrentActivity(), std::string("true")}); }
 };
 
@@ -52,7 +66,11 @@ protected:
         kn::PrefStore::SetCurrent(std::make_unique<kn::PrefStore>(folder / "prefs.sqlite"));
         host = std::make_unique<kinora::desktop::DesktopHost>(
             engine, kinora::desktop::DesktopBridgeConfig{.className = kClass, .recordingFolder = folder.string()},
-            nullptr);
+            [](uint32_t, int& w, int& h, std::vector<uint8_t>& rgba) {
+                w = h = 64;
+                rgba.assign(64 * 64 * 4, 128);
+                return true;
+            });
         engine.CreateScene("Theme1").CreateObject("PluginInterface")->AddComponent<FakeSystem>();
     }
     void TearDown() override {
@@ -103,6 +121,103 @@ TEST_F(HostScriptRun, AnAnswerNobodyAskedForFailsTheRun) {
                       .Run(engine, host->Bridge(), log);
     ASSERT_EQ(report.failures.size(), 1u);
     EXPECT_NE(report.failures[0].find("selectVideo"), std::string::npos);
+}
+
+TEST_F(HostScriptRun, PerFrameCallsAreCountedAndTheirFirstAndLastCompared) {
+    auto report = HostScript::Parse(R"({"expect": {"noCall": "renderFrame"}}
+{"press": {"object": "PluginInterface", "handler": "OnRecord"}}
+{"waitFor": {"call": "renderFrame", "count": 5, "timeout": 2}}
+{"expect": {"call": "renderFrame", "args": [1]}}
+{"expect": {"call": "renderFrame", "args": [5]}}
+{"expect": {"call": "renderFrame", "args": [6]}}
+{"expect": {"noCall": "renderFrame"}}
+{"waitFor": {"call": "renderFrame", "count": 6, "timeout": 0.5}}
+)")
+                      .Run(engine, host->Bridge(), log);
+    std::string all;
+    for (const auto& f : report.failures) all += f + "\n";
+    ASSERT_EQ(report.failures.size(), 3u) << all;
+    EXPECT_EQ(report.failures[0], "line 6: expected a call of renderFrame with [6]");
+    EXPECT_EQ(report.failures[1], "line 7: expected no call of renderFrame (saw 5)");
+    EXPECT_EQ(report.failures[2].rfind("line 8: no 6 call(s) of renderFrame within 0.5 s (saw 5)", 0), 0u)
+        << report.failures[2];
+    EXPECT_TRUE(host->Bridge().Log().CallsOf("renderFrame").empty()) << "tallied, not kept";
+    EXPECT_EQ(host->Bridge().FramesTaken(), 5);
+}
+
+// Every value is checked when the script is read: nothing runs from a script with a fault, and
+// the fault names its line.
+TEST(HostScriptParse, ValuesAreCheckedWhenTheScriptIsRead) {
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    struct Case {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"{\"frames\": 1}\n{\"waitFor\": {\"call\": \"a\", \"count\": \"2\"}}",
+         "line 2: waitFor: \"count\" takes a whole number"},
+        {"{\"waitFor\": {\"call\": \"a\", \"count\": 0}}", "line 1: waitFor: \"count\" is out of range"},
+        {"{\"waitFor\": {\"call\": \"a\", \"count\": 18446744073709551615}}", "line 1: waitFor: \"count\" is out of range"},
+        {"{\"waitFor\": {\"call\": \"a\", \"timeout\": 1e300}}", "line 1: waitFor: \"timeout\" is too long"},
+        {"{\"waitFor\": {\"call\": \"a\", \"idle\": true}}", "line 1: waitFor needs one of"},
+        {"{\"waitFor\": {\"idle\": false}}", "line 1: waitFor: \"idle\" can only be true"},
+        {"{\"waitFor\": {\"call\": \"a\", \"timout\": 3}}", "line 1: waitFor takes no key \"timout\""},
+        {"{\"expect\": {\"pref\": 5, \"int\": 1}}", "line 1: expect: \"pref\" must be text, not a whole number"},
+        {"{\"expect\": {\"pref\": \"local\"}}", "line 1: expect pref needs exactly one of \"text\", \"int\", \"absent\""},
+        {"{\"expect\": {\"pref\": \"local\", \"int\": \"1\"}}", "line 1: expect: \"int\" takes a whole number"},
+        {"{\"expect\": {\"pref\": \"local\", \"absent\": false}}", "line 1: expect: \"absent\" can only be true"},
+        {"{\"expect\": {\"call\": \"a\", \"args\": [1.5]}}", "line 1: expect: args[0] can never match"},
+        {"{\"expect\": {\"call\": \"a\", \"args\": \"x\"}}", "line 1: expect: \"args\" must be a list"},
+        {"{\"expect\": {\"noCall\": \"\"}}", "line 1: expect: \"noCall\" must not be empty"},
+        {"{\"send\": {\"to\": \"A\", \"method\": \"M\", \"argFile\": \"no-such-file.json\"}}",
+         "line 1: send: argFile \"no-such-file.json\": no such file"},
+        {"{\"send\": {\"to\": \"A\", \"method\": \"M\", \"argFile\": 3}}", "line 1: send: \"argFile\" must be text"},
+        {"{\"send\": {\"to\": \"A\", \"method\": \"M\", \"argFile\": \"/\"}}", "line 1: send: argFile \"/\" is a folder"},
+        {"{\"send\": {\"to\": 1, \"method\": \"M\", \"arg\": \"\"}}", "line 1: send: \"to\" must be text"},
+        {"{\"press\": \"OnSave\"}", "line 1: press takes an object, not text"},
+        {"{\"wait\": 1e300}", "line 1: wait is too long"},
+        {"{\"wait\": \"1\"}", "line 1: wait takes seconds (a number), not text"},
+        {"{\"frames\": 1.5}", "line 1: frames takes a whole number"},
+        {"{\"frames\": 100000000000}", "line 1: frames is out of range"},
+        {"{\"at\": 1e300, \"frames\": 1}", "line 1: \"at\" is too long"},
+        {"{\"at\": -1, \"frames\": 1}", "line 1: \"at\" takes seconds, not a negative number"},
+        {"{\"at\": \"soon\", \"frames\": 1}", "line 1: \"at\" takes seconds (a number), not text"},
+        {"{\"frames\": 1}\n\n{\"send\": {\"to\": \"A\", \"method\": \"M\", \"argJson\": " + deep + "}}",
+         "line 3: nested too deeply"},
+        {"{\"jump\\u001b[31m\": 1}", "line 1: unknown step \"jump\\x1b[31m\""},
+    };
+    for (const Case& c : cases) {
+        try {
+            HostScript::Parse(c.text);
+            ADD_FAILURE() << "accepted: " << c.text.substr(0, 200);
+        } catch (const HostScriptError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(HostScriptParse, TypedStepsCarryTheirValues) {
+    const auto folder = std::filesystem::temp_directory_path() / "kinora-script-typed";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "pick.json") << "{\"a\":1}";
+    HostScript script = HostScript::Parse(R"({"at": 1.5, "answer": {"call": "selectImages", "to": "P", "method": "M", "argFile": "pick.json"}}
+{"waitFor": {"call": "renderFrame", "count": 3}}
+{"expect": {"pref": "local", "int": -4}}
+{"expect": {"pref": "local", "absent": true}}
+{"send": {"to": "P", "method": "M", "argJson": {"b": [1, "x"]}}}
+)",
+                                          folder);
+    std::filesystem::remove_all(folder);
+    using namespace kinora::desktop::script;
+    ASSERT_EQ(script.steps().size(), 5u);
+    EXPECT_EQ(script.steps()[0].at, 1.5);
+    ASSERT_TRUE(std::holds_alternative<Answer>(script.steps()[0].action));
+    EXPECT_EQ(std::get<Answer>(script.steps()[0].action).arg, "{\"a\":1}") << "read when the script is read";
+    ASSERT_TRUE(std::holds_alternative<WaitForCall>(script.steps()[1].action));
+    EXPECT_EQ(std::get<WaitForCall>(script.steps()[1].action).count, 3);
+    EXPECT_EQ(std::get<WaitForCall>(script.steps()[1].action).timeout, 60.0);
+    EXPECT_EQ(std::get<ExpectPref>(script.steps()[2].action).value, (decltype(ExpectPref::value){int64_t{-4}}));
+    EXPECT_TRUE(std::holds_alternative<PrefAbsent>(std::get<ExpectPref>(script.steps()[3].action).value));
+    EXPECT_EQ(std::get<Send>(script.steps()[4].action).arg, "{\"b\":[1,\"x\"]}");
 }
 
 TEST(HostScriptParse, BadLinesNameTheirLine) {
