@@ -65,6 +65,8 @@ struct Program {
     GLint view = -1;
     GLint mainTex = -1;
     GLint alphaClip = -1;
+    GLint time = -1;       // kn_Time
+    GLint texelSize = -1;  // kn_TexelSize
 };
 struct FloatParam {
     std::string name;
@@ -131,6 +133,8 @@ struct Renderer::Impl {
     std::vector<uint16_t> indices;
     GLuint batchTexture = 0;
     MaterialId batchMaterial;
+    float batchTexelSize[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float time = 0.0f;
 
     bool Link(const char* vertex, const char* fragment, Program& out, std::string& error) {
         GLuint vs = Compile(GL_VERTEX_SHADER, vertex ? vertex : kDefaultVertex, error);
@@ -162,6 +166,8 @@ struct Renderer::Impl {
         out.view = glGetUniformLocation(program, "kn_View");
         out.mainTex = glGetUniformLocation(program, "kn_MainTex");
         out.alphaClip = glGetUniformLocation(program, "kn_AlphaClip");
+        out.time = glGetUniformLocation(program, "kn_Time");
+        out.texelSize = glGetUniformLocation(program, "kn_TexelSize");
         return true;
     }
 
@@ -178,6 +184,8 @@ struct Renderer::Impl {
         if (program.view >= 0) glUniform4fv(program.view, 1, view);
         if (program.alphaClip >= 0) glUniform1f(program.alphaClip, mask == MaskMode::Writing ? kMaskClip : kNoClip);
         if (program.mainTex >= 0) glUniform1i(program.mainTex, 0);
+        if (program.time >= 0) glUniform1f(program.time, time);
+        if (program.texelSize >= 0) glUniform4fv(program.texelSize, 1, batchTexelSize);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, batchTexture);
         if (const Material* m = materials.GetValid(batchMaterial.id)) {
@@ -637,6 +645,15 @@ void Renderer::SetTexture(MaterialId material, std::string_view name, TextureId 
     m->textures.push_back(std::move(t));
 }
 
+void Renderer::SetTime(float seconds) {
+    Impl& r = *impl_;
+    if (r.time == seconds) return;
+    r.Flush();  // quads already batched keep the time they were drawn at
+    r.time = seconds;
+}
+
+float Renderer::GetTime() const { return impl_->time; }
+
 // ---- passes ----
 
 void Renderer::BeginPass(const PassDesc& desc) {
@@ -697,10 +714,13 @@ void Renderer::Draw(const Quad& quad) {
     QuadGeometry geometry;
     if (!geometry.Build(quad)) return;
     GLuint texture = r.whiteTexture;
+    int textureWidth = 1, textureHeight = 1;
     if (quad.texture) {
         const Texture* t = r.textures.GetValid(quad.texture.id);
         if (!t) return;  // a failed or destroyed picture draws nothing
         texture = t->name;
+        textureWidth = t->width;
+        textureHeight = t->height;
     }
     if (quad.material && r.materials.State(quad.material.id) != ResourceState::Valid) return;
     if (texture != r.batchTexture || !(quad.material == r.batchMaterial) ||
@@ -709,6 +729,10 @@ void Renderer::Draw(const Quad& quad) {
         r.Flush();
         r.batchTexture = texture;
         r.batchMaterial = quad.material;
+        r.batchTexelSize[0] = 1.0f / static_cast<float>(textureWidth);
+        r.batchTexelSize[1] = 1.0f / static_cast<float>(textureHeight);
+        r.batchTexelSize[2] = static_cast<float>(textureWidth);
+        r.batchTexelSize[3] = static_cast<float>(textureHeight);
     }
     const auto base = static_cast<uint16_t>(r.vertices.size());
     r.vertices.insert(r.vertices.end(), geometry.vertices, geometry.vertices + geometry.vertexCount);

@@ -45,6 +45,10 @@ struct RenderTargetDesc {
 // `out vec2 v_uv; out vec4 v_color;`. Fragment stages may use `uniform sampler2D kn_MainTex`
 // (the quad's texture, white when it has none) and `uniform float kn_AlphaClip` (discard at or
 // below it; set while drawing masks), and their own float uniforms set through materials.
+// Two more built-ins, set when a program declares them: `uniform float kn_Time` (seconds,
+// what SetTime was last given: the engine's frame clock, so offline renders animate the same
+// on every run) and `uniform vec4 kn_TexelSize` (1/width, 1/height, width, height of the
+// quad's texture; 1 × 1 for a plain colour quad), for programs that sample neighbours.
 struct ShaderDesc {
     const char* vertexSource = nullptr;    // null: the default quad vertex stage
     const char* fragmentSource = nullptr;  // null: texture × tint
@@ -118,6 +122,9 @@ public:
     bool HasFloat(MaterialId material, std::string_view name) const;
     // Binds to texture unit 1, 2, … in the order names are first set (at most 7).
     void SetTexture(MaterialId material, std::string_view name, TextureId texture);
+    // The value of kn_Time for quads drawn from now on (seconds, 0 until set).
+    void SetTime(float seconds);
+    float GetTime() const;
 
     // Passes. Between BeginPass and EndPass, quads are batched and drawn in order with alpha
     // blending. Exactly one pass at a time.

@@ -29,7 +29,7 @@ bool IsRootCanvas(const Canvas& c) {
 }  // namespace
 
 UiRenderer::UiRenderer(Engine& engine, Renderer& renderer)
-    : engine_(engine), renderer_(renderer), previous_(gCurrent) {
+    : engine_(engine), renderer_(renderer), shaders_(renderer), previous_(gCurrent) {
     gCurrent = this;
     hookId_ = engine_.AddHook(FramePhase::Render, [this] { RenderFrame(); });
     cameras_.reserve(8);
@@ -86,6 +86,7 @@ void UiRenderer::RenderFrame() {
     StableSortBy(cameras_, [](const Camera* c) { return c->depth; });
     StableSortBy(canvases_, [](const Canvas* c) { return c->sortingOrder; });
 
+    renderer_.SetTime(static_cast<float>(engine_.time().time));
     const int rw = renderingWidth(), rh = renderingHeight();
     for (Camera* cam : cameras_) {
         if (!cam->target || renderer_.State(cam->target) != ResourceState::Valid) {

@@ -4,6 +4,7 @@
 //      main camera, that name no camera) into its image at the rendering resolution, then runs
 //      its after-render hooks;
 //   2. the screen shows the main camera's image, then the overlay layers on top.
+// Materials see the frame's time (the engine's scaled clock) as kn_Time.
 // Within a layer, objects draw in hierarchy order: an object's images, then its particles
 // (each a square of its size in the object's space, tinted by its colour), then its children.
 // The rendering resolution is the screen size unless set otherwise (a recording sets its own).
@@ -11,6 +12,7 @@
 
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/ShaderCache.h"
 #include "engine/ui/Camera.h"
 
 namespace kn {
@@ -29,6 +31,8 @@ public:
     // The UI renderer of the running engine, or null (headless logic tests run without one).
     static UiRenderer* Current();
     Renderer& renderer() { return renderer_; }
+    // The scene's material programs, compiled once for as long as this renderer draws.
+    ShaderCache& shaders() { return shaders_; }
 
     int screenWidth() const;
     int screenHeight() const;
@@ -52,6 +56,7 @@ private:
 
     Engine& engine_;
     Renderer& renderer_;
+    ShaderCache shaders_;
     int hookId_ = 0;
     int renderWidth_ = 0, renderHeight_ = 0;
     std::vector<Camera*> cameras_;

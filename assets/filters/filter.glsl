@@ -1,0 +1,62 @@
+#version 300 es
+// Shared opening of every colour filter program. A filter program defines
+//     vec4 Filter(vec2 uv)
+// which answers the filtered colour at uv (texture space of the image's picture, v = 0 at the
+// top row); the image's tint and the mask's alpha clip are applied here, after it.
+// Sizes are in "reference pixels": a picture is taken as 720 of them wide, whatever its real
+// resolution, so a filter looks the same on the full-screen slot and on a small preview.
+precision highp float;
+uniform sampler2D kn_MainTex;
+uniform float kn_AlphaClip;
+uniform float kn_Time;       // seconds, the engine's clock
+uniform vec4 kn_TexelSize;   // 1/w, 1/h, w, h of the picture
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 kn_FragColor;
+
+vec4 Sample(vec2 uv) { return texture(kn_MainTex, uv); }
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+// Height over width of the picture: multiplies a y distance into x units.
+float Aspect() { return kn_TexelSize.z > 0.0 ? kn_TexelSize.w / kn_TexelSize.z : 1.0; }
+// The uv offset of `px` reference pixels along each axis.
+vec2 Px(float px) { return vec2(px / 720.0, px / 720.0 / Aspect()); }
+// From the picture's centre, in units of its width (a circle here is round on screen).
+vec2 Centred(vec2 uv) { return (uv - 0.5) * vec2(1.0, Aspect()); }
+vec2 Uncentred(vec2 p) { return p / vec2(1.0, Aspect()) + 0.5; }
+float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float Noise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), f.x), f.y);
+}
+vec3 HueShift(vec3 c, float turns) {
+    // Rotation about the grey axis: keeps the brightness, turns the hue.
+    const vec3 k = vec3(0.57735);
+    float a = turns * 6.2831853;
+    return c * cos(a) + cross(k, c) * sin(a) + k * dot(k, c) * (1.0 - cos(a));
+}
+float Vignette(vec2 uv, float strength) {
+    vec2 d = uv - 0.5;
+    return 1.0 - strength * smoothstep(0.2, 0.75, length(d * vec2(1.0, 0.8)) * 1.2);
+}
+// 4 x 4 ordered dither threshold for a cell, in -0.5 … 0.5.
+float Bayer(vec2 cell) {
+    ivec2 p = ivec2(mod(cell, 4.0));
+    int i = p.x + p.y * 4;
+    const float m[16] = float[16](0., 8., 2., 10., 12., 4., 14., 6., 3., 11., 1., 9., 15., 7., 13., 5.);
+    return m[i] / 16.0 - 0.5;
+}
+// The uv of the centre of the mosaic cell around uv, cells `px` reference pixels wide.
+vec2 Cell(vec2 uv, float px) {
+    vec2 size = Px(px);
+    return (floor(uv / size) + 0.5) * size;
+}
+
+vec4 Filter(vec2 uv);
+
+void main() {
+    vec4 c = Filter(v_uv);
+    c = clamp(c, 0.0, 1.0) * v_color;
+    if (c.a <= kn_AlphaClip) discard;
+    kn_FragColor = c;
+}

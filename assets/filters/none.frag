@@ -1,0 +1,3 @@
+#include "filter.glsl"
+// The picture as it is.
+vec4 Filter(vec2 uv) { return Sample(uv); }

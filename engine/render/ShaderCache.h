@@ -1,0 +1,50 @@
+#pragma once
+// Fragment programs read from files, compiled once per renderer and shared. Every image that
+// uses a program's material draws through the one compiled program; asking for the same file
+// again answers the same handle, a failed one included (the failure is logged once, with the
+// file's path and the compiler's message, and never retried).
+//
+// Program files are GLSL ES 3.00 fragment stages for the default quad vertex stage (see
+// ShaderDesc). A line `#include "NAME"` is replaced by the file NAME from the same folder (one
+// level: an included file includes nothing), followed by a `#line` so that the compiler's line
+// numbers stay those of the including file. NAME is a plain file name: no folders, no "..".
+//
+// Thread: the renderer's thread.
+#include <map>
+#include <string>
+
+#include "engine/render/Renderer.h"
+
+namespace kn {
+
+class ShaderCache {
+public:
+    explicit ShaderCache(Renderer& renderer);
+    ~ShaderCache();  // destroys the programs it compiled
+    ShaderCache(const ShaderCache&) = delete;
+    ShaderCache& operator=(const ShaderCache&) = delete;
+
+    // The program of the file at `path`, compiled the first time it is asked for. Not valid
+    // (Failed, or none when the file cannot be read) when it cannot be made; logged as
+    // "render: program 'PATH' ..." with the reason (the compiler's message comes on the line
+    // before, from the renderer, naming the same path).
+    ShaderId Fragment(const std::string& path);
+
+    // A new material of that program. When the program failed, the material uses the default
+    // program instead, so its images still draw, unfiltered, rather than not at all. Its named
+    // floats work either way (the default program ignores them).
+    MaterialId MakeMaterial(const std::string& path, const char* label = nullptr);
+
+    // The source as handed to the compiler, includes expanded; false (with `error`) when the
+    // file or an include cannot be read or an include is not allowed.
+    static bool LoadSource(const std::string& path, std::string& source, std::string& error);
+
+    int compileCount() const { return compileCount_; }
+
+private:
+    Renderer& renderer_;
+    std::map<std::string, ShaderId> programs_;
+    int compileCount_ = 0;
+};
+
+}  // namespace kn

@@ -1,0 +1,149 @@
+#include <filesystem>
+#include <fstream>
+
+#include "engine/log/Log.h"
+#include "engine/render/ShaderCache.h"
+#include "tests/engine/render/RenderTestFixture.h"
+
+namespace kn::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPrelude = R"(#version 300 es
+precision highp float;
+uniform sampler2D kn_MainTex;
+uniform float kn_Time;
+uniform vec4 kn_TexelSize;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 kn_FragColor;
+)";
+
+class ShaderCacheTest : public RenderTest {
+protected:
+    void SetUp() override {
+        RenderTest::SetUp();
+        if (IsSkipped()) return;
+        dir_ = fs::temp_directory_path() / ("kinora-shader-cache-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        Write("prelude.glsl", kPrelude);
+    }
+    void TearDown() override {
+        fs::remove_all(dir_);
+        RenderTest::TearDown();
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        std::ofstream(dir_ / name) << text;
+        return (dir_ / name).string();
+    }
+    // One 64 x 64 quad of a 2 x 1 texture (left red, right blue) through the material.
+    Image DrawWith(MaterialId material) {
+        const uint8_t pixels[] = {255, 0, 0, 255, 0, 0, 255, 255};
+        TextureId texture = renderer_->MakeTexture({.width = 2, .height = 1, .pixels = pixels,
+                                                    .filter = TextureFilter::Nearest});
+        Quad q = ColorQuad(0, 0, 64, 64, Color::White());
+        q.texture = texture;
+        q.material = material;
+        renderer_->BeginPass({.clearColor = Color::Black()});
+        renderer_->Draw(q);
+        renderer_->EndPass();
+        Image image;
+        EXPECT_TRUE(renderer_->ReadDefaultTarget(image));
+        renderer_->DestroyTexture(texture);
+        return image;
+    }
+    fs::path dir_;
+};
+
+TEST_F(ShaderCacheTest, AProgramIsCompiledOnceAndSharedByItsMaterials) {
+    const std::string path = Write("green.frag", "#include \"prelude.glsl\"\n"
+                                                 "uniform float amount;\n"
+                                                 "void main() { kn_FragColor = vec4(0.0, amount, 0.0, 1.0); }\n");
+    ShaderCache cache(*renderer_);
+    ShaderId first = cache.Fragment(path);
+    EXPECT_EQ(renderer_->State(first), ResourceState::Valid);
+    EXPECT_EQ(cache.Fragment(path), first);
+    MaterialId a = cache.MakeMaterial(path);
+    MaterialId b = cache.MakeMaterial(path);
+    EXPECT_EQ(cache.compileCount(), 1);
+    EXPECT_FALSE(a == b);  // materials are separate, their program is not
+    renderer_->SetFloat(a, "amount", 1.0f);
+    renderer_->SetFloat(b, "amount", 0.5f);
+    EXPECT_TRUE(Near(At(DrawWith(a), 10, 10), {0, 255, 0, 255}));
+    EXPECT_TRUE(Near(At(DrawWith(b), 10, 10), {0, 128, 0, 255}));
+}
+
+TEST_F(ShaderCacheTest, ABrokenProgramIsNamedWithTheCompilersLineAndItsImagesDrawUnfiltered) {
+    // The error sits on line 3 of the program file; the include must not shift that number.
+    const std::string path = Write("broken.frag", "#include \"prelude.glsl\"\n"
+                                                  "void main() {\n"
+                                                  "    kn_FragColor = nonsense;\n"
+                                                  "}\n");
+    LogCapture log;
+    ShaderCache cache(*renderer_);
+    EXPECT_EQ(renderer_->State(cache.Fragment(path)), ResourceState::Failed);
+    bool namedWithLine = false;
+    for (const std::string& line : log.Texts(LogLevel::Error))
+        if (line.find(path) != std::string::npos && line.find("fragment stage") != std::string::npos &&
+            line.find("0:3(") != std::string::npos)
+            namedWithLine = true;
+    EXPECT_TRUE(namedWithLine) << "expected the compiler's message for line 3 with the program's path";
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "render: program '" + path + "' did not compile; its images draw unfiltered"));
+
+    MaterialId material = cache.MakeMaterial(path);
+    EXPECT_EQ(renderer_->State(material), ResourceState::Valid);
+    renderer_->SetFloat(material, "anything", 1.0f);  // still harmless
+    const Image image = DrawWith(material);
+    EXPECT_TRUE(Near(At(image, 10, 10), kRed));  // the picture itself, not black
+    EXPECT_TRUE(Near(At(image, 54, 10), kBlue));
+
+    log.Clear();
+    cache.Fragment(path);
+    EXPECT_EQ(cache.compileCount(), 1);  // not retried, not logged again
+    EXPECT_TRUE(log.Texts(LogLevel::Error).empty());
+}
+
+TEST_F(ShaderCacheTest, UnreadableFilesAndIncludesAreReportedAndDrawUnfiltered) {
+    struct Case {
+        const char* name;
+        const char* text;  // null: the file does not exist
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"missing.frag", nullptr, "cannot be read"},
+        {"up.frag", "#include \"../prelude.glsl\"\nvoid main() {}\n", "line 1: include names a plain file"},
+        {"lost.frag", "\n#include \"nothere.glsl\"\nvoid main() {}\n", "line 2: include 'nothere.glsl' cannot be read"},
+        {"nested.frag", "#include \"twice.glsl\"\nvoid main() {}\n", "include 'twice.glsl' includes another file"},
+    };
+    Write("twice.glsl", "#include \"prelude.glsl\"\n");
+    ShaderCache cache(*renderer_);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = c.text ? Write(c.name, c.text) : (dir_ / c.name).string();
+        LogCapture log;
+        EXPECT_NE(renderer_->State(cache.Fragment(path)), ResourceState::Valid);
+        EXPECT_TRUE(log.ContainsPrefix(LogLevel::Error, "render: program '" + path + "' " + c.reason));
+        EXPECT_TRUE(Near(At(DrawWith(cache.MakeMaterial(path)), 10, 10), kRed));
+    }
+    EXPECT_EQ(cache.compileCount(), 0);
+}
+
+TEST_F(ShaderCacheTest, ProgramsSeeTheClockAndTheirTexturesTexelSize) {
+    const std::string path = Write("builtins.frag", "#include \"prelude.glsl\"\n"
+                                                    "void main() {\n"
+                                                    "    kn_FragColor = vec4(fract(kn_Time), kn_TexelSize.x,\n"
+                                                    "                        kn_TexelSize.z / 4.0, 1.0);\n"
+                                                    "}\n");
+    ShaderCache cache(*renderer_);
+    MaterialId material = cache.MakeMaterial(path);
+    EXPECT_FLOAT_EQ(renderer_->GetTime(), 0.0f);
+    renderer_->SetTime(12.25f);
+    // 2 x 1 texture: 1/width = 0.5, width = 2.
+    EXPECT_TRUE(Near(At(DrawWith(material), 10, 10), {64, 128, 128, 255}));
+    renderer_->SetTime(3.75f);
+    EXPECT_TRUE(Near(At(DrawWith(material), 10, 10), {191, 128, 128, 255}));
+}
+
+}  // namespace
+}  // namespace kn::test

@@ -1,0 +1,233 @@
+// Every filter program drawn once at the recording size (720 x 1280) over the same reference
+// picture: each compiles, none gives a black or broken frame, and each looks different from
+// every other (the unfiltered `none` included). The frames are also put on a contact sheet,
+// build/filters-contact-sheet.png, for people to judge them by eye.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/log/Log.h"
+#include "engine/render/HeadlessGpuContext.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/ShaderCache.h"
+#include "engine/text/FontRegistry.h"
+#include "engine/text/TextLayout.h"
+#include "engine/text/TextRasterizer.h"
+#include "system/effects/FilterMaterials.h"
+#include "tests/engine/media/image/TestImages.h"
+#include "tests/support/ReferencePicture.h"
+
+namespace kinora {
+namespace {
+
+constexpr int kWidth = 720, kHeight = 1280;
+constexpr int kBlock = 40;  // signature cells: 18 x 32 of them
+constexpr int kThumbW = 180, kThumbH = 320, kLabelH = 34, kColumns = 7;
+constexpr float kFrameTime = 1.3f;  // seconds on the clock the animated filters see
+
+// Per cell: mean red, green, blue and the mean luma gradient (so sharpening and smoothing,
+// which keep the means, still show), all in 0 … 1.
+struct Signature {
+    std::vector<float> values;
+};
+
+Signature SignatureOf(const kn::Image& image) {
+    Signature s;
+    auto luma = [&](int x, int y) {
+        auto p = image.Pixel(x, y);
+        return (0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]) / 255.0f;
+    };
+    for (int by = 0; by < image.height / kBlock; ++by) {
+        for (int bx = 0; bx < image.width / kBlock; ++bx) {
+            float r = 0, g = 0, b = 0, grad = 0;
+            for (int y = by * kBlock; y < (by + 1) * kBlock; ++y) {
+                for (int x = bx * kBlock; x < (bx + 1) * kBlock; ++x) {
+                    auto p = image.Pixel(x, y);
+                    r += p[0], g += p[1], b += p[2];
+                    if (x + 1 < image.width && y + 1 < image.height)
+                        grad += std::abs(luma(x + 1, y) - luma(x, y)) + std::abs(luma(x, y + 1) - luma(x, y));
+                }
+            }
+            const float n = kBlock * kBlock;
+            s.values.insert(s.values.end(), {r / n / 255.0f, g / n / 255.0f, b / n / 255.0f, grad / n * 4.0f});
+        }
+    }
+    return s;
+}
+
+float Difference(const Signature& a, const Signature& b) {
+    float sum = 0.0f;
+    for (size_t i = 0; i < a.values.size(); ++i) sum += std::abs(a.values[i] - b.values[i]);
+    return sum / static_cast<float>(a.values.size());
+}
+
+class FilterLookTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string why;
+        if (!kn::HeadlessGpuContext::DisplayAvailable(&why)) {
+            skip_ = "no EGL display: " + why;
+            return;
+        }
+        context_ = kn::HeadlessGpuContext::Create({kWidth, kHeight});
+        if (!context_) return;
+        renderer_ = std::make_unique<kn::Renderer>(*context_);
+        shaders_ = std::make_unique<kn::ShaderCache>(*renderer_);
+        kn::LogCapture log;
+        const auto materials = FilterMaterials::MakeAll(*renderer_, *shaders_);
+        errors_ = log.Texts(kn::LogLevel::Error);
+        const kn::TextureId picture = renderer_->MakeTextureFrom(kn::test::ReferencePicture(kWidth, kHeight));
+        const kn::RenderTargetId target = renderer_->MakeRenderTarget({.width = kWidth, .height = kHeight});
+        renderer_->SetTime(kFrameTime);
+        for (FilterEffect filter : AllFilterEffects()) {
+            renderer_->BeginPass({.target = target, .clearColor = kn::Color::Black()});
+            kn::Quad q;
+            q.size = {kWidth, kHeight};
+            q.texture = picture;
+            q.material = materials[static_cast<size_t>(filter)];
+            renderer_->Draw(q);
+            renderer_->EndPass();
+            kn::Image frame;
+            renderer_->ReadPixels(target, frame);
+            frames_.push_back(Shrink(frame));
+            signatures_.push_back(SignatureOf(frame));
+            brightness_.push_back(MeanAndSpread(frame));
+        }
+    }
+    static void TearDownTestSuite() {
+        shaders_.reset();
+        renderer_.reset();
+        context_.reset();
+    }
+    void SetUp() override {
+        if (!skip_.empty()) GTEST_SKIP() << skip_;
+        ASSERT_NE(renderer_, nullptr);
+    }
+
+    // A quarter-size copy for the contact sheet (box filter over 4 x 4).
+    static kn::Image Shrink(const kn::Image& frame) {
+        kn::Image out = kn::Image::Blank(kThumbW, kThumbH);
+        for (int y = 0; y < kThumbH; ++y)
+            for (int x = 0; x < kThumbW; ++x) {
+                int sum[4] = {};
+                for (int j = 0; j < 4; ++j)
+                    for (int i = 0; i < 4; ++i) {
+                        auto p = frame.Pixel(x * 4 + i, y * 4 + j);
+                        for (int c = 0; c < 4; ++c) sum[c] += p[static_cast<size_t>(c)];
+                    }
+                out.SetPixel(x, y, {static_cast<uint8_t>(sum[0] / 16), static_cast<uint8_t>(sum[1] / 16),
+                                    static_cast<uint8_t>(sum[2] / 16), static_cast<uint8_t>(sum[3] / 16)});
+            }
+        return out;
+    }
+    // Mean luma and the share of pixels that are black or far from the mean.
+    struct Light {
+        float mean = 0, spread = 0, black = 0;
+    };
+    static Light MeanAndSpread(const kn::Image& frame) {
+        double sum = 0, squares = 0;
+        size_t black = 0;
+        const size_t n = static_cast<size_t>(frame.width) * static_cast<size_t>(frame.height);
+        for (size_t i = 0; i < n; ++i) {
+            const uint8_t* p = frame.pixels.data() + i * 4;
+            const double l = (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) / 255.0;
+            sum += l;
+            squares += l * l;
+            if (p[0] < 3 && p[1] < 3 && p[2] < 3) ++black;
+        }
+        const double mean = sum / static_cast<double>(n);
+        return {static_cast<float>(mean), static_cast<float>(std::sqrt(std::max(0.0, squares / static_cast<double>(n) - mean * mean))),
+                static_cast<float>(static_cast<double>(black) / static_cast<double>(n))};
+    }
+
+    static inline std::string skip_;
+    static inline std::unique_ptr<kn::HeadlessGpuContext> context_;
+    static inline std::unique_ptr<kn::Renderer> renderer_;
+    static inline std::unique_ptr<kn::ShaderCache> shaders_;
+    static inline std::vector<std::string> errors_;
+    static inline std::vector<kn::Image> frames_;
+    static inline std::vector<Signature> signatures_;
+    static inline std::vector<Light> brightness_;
+};
+
+TEST_F(FilterLookTest, EveryProgramCompilesOnceWithoutAnError) {
+    EXPECT_EQ(shaders_->compileCount(), kFilterEffectCount);
+    for (FilterEffect filter : AllFilterEffects())
+        EXPECT_EQ(renderer_->State(shaders_->Fragment(FilterMaterials::ProgramPath(filter))), kn::ResourceState::Valid)
+            << FilterEffectName(filter);
+    for (const std::string& line : errors_) ADD_FAILURE() << line;
+}
+
+TEST_F(FilterLookTest, NoFrameIsBlackFlatOrBroken) {
+    // The reference picture has no black at all; a program that produces NaN or reads nothing
+    // shows up as black or as one flat colour. Palettes with black (the retro ones, the
+    // threshold) legitimately make a good part of a dusk picture black, not all of it.
+    for (FilterEffect filter : AllFilterEffects()) {
+        const Light& l = brightness_[static_cast<size_t>(filter)];
+        SCOPED_TRACE(std::string(FilterEffectName(filter)));
+        EXPECT_GT(l.mean, 0.12f);
+        EXPECT_LT(l.mean, 0.9f);
+        EXPECT_GT(l.spread, 0.06f);
+        EXPECT_LT(l.black, 0.6f);
+    }
+}
+
+TEST_F(FilterLookTest, EveryFilterLooksDifferentFromEveryOther) {
+    float closest = 1.0f;
+    std::string pair;
+    for (size_t a = 0; a < signatures_.size(); ++a) {
+        for (size_t b = a + 1; b < signatures_.size(); ++b) {
+            const float d = Difference(signatures_[a], signatures_[b]);
+            const std::string names = std::string(FilterEffectName(static_cast<FilterEffect>(a))) + " / " +
+                                      std::string(FilterEffectName(static_cast<FilterEffect>(b)));
+            EXPECT_GT(d, 0.01f) << names << " look alike (difference " << d << ")";
+            if (d < closest) closest = d, pair = names;
+        }
+    }
+    std::cout << "closest pair: " << pair << " (" << closest << ")\n";
+}
+
+TEST_F(FilterLookTest, AContactSheetOfAllFiltersIsWritten) {
+    const int rows = (kFilterEffectCount + kColumns - 1) / kColumns;
+    kn::Image sheet = kn::Image::Blank(kColumns * kThumbW, rows * (kThumbH + kLabelH));
+    for (size_t i = 0; i < sheet.pixels.size(); ++i) sheet.pixels[i] = i % 4 == 3 ? 255 : 24;
+    kn::FontRegistry fonts;
+    const bool haveFonts = fonts.LoadThemeFonts();
+    kn::TextLayout layout(fonts);
+    for (FilterEffect filter : AllFilterEffects()) {
+        const int i = static_cast<int>(filter);
+        const int x0 = (i % kColumns) * kThumbW, y0 = (i / kColumns) * (kThumbH + kLabelH);
+        const kn::Image& thumb = frames_[static_cast<size_t>(i)];
+        for (int y = 0; y < kThumbH; ++y)
+            for (int x = 0; x < kThumbW; ++x) sheet.SetPixel(x0 + x, y0 + y, thumb.Pixel(x, y));
+        if (!haveFonts) continue;
+        kn::TextStyle style;
+        style.font = fonts.Find("exo");
+        style.pixelSize = 20;
+        style.horizontal = kn::HorizontalAlign::Center;
+        style.vertical = kn::VerticalAlign::Middle;
+        const kn::Image label = kn::TextRasterizer::Rasterize(
+            layout.Layout(FilterEffectName(filter), style, kThumbW, kLabelH), kThumbW, kLabelH, kn::Color::White());
+        for (int y = 0; y < kLabelH; ++y)
+            for (int x = 0; x < kThumbW; ++x) {
+                auto p = label.Pixel(x, y);
+                const int v = 24 + (231 * p[3]) / 255;
+                sheet.SetPixel(x0 + x, y0 + kThumbH + y, {static_cast<uint8_t>(v), static_cast<uint8_t>(v),
+                                                          static_cast<uint8_t>(v), 255});
+            }
+    }
+    const std::string path = std::string(KINORA_BUILD_DIR) + "/filters-contact-sheet.png";
+    const std::vector<uint8_t> png = kn::test::EncodePng(sheet);
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                static_cast<std::streamsize>(png.size()));
+    std::ifstream check(path, std::ios::binary | std::ios::ate);
+    EXPECT_EQ(static_cast<size_t>(check.tellg()), png.size()) << path;
+}
+
+}  // namespace
+}  // namespace kinora
