@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <typeinfo>
 
@@ -11,6 +12,13 @@
 #include "engine/scene/Scene.h"
 
 namespace kn {
+
+namespace {
+std::atomic<CloneFixup> gCloneFixup{nullptr};
+}  // namespace
+
+void SetCloneFixup(CloneFixup fixup) { gCloneFixup.store(fixup); }
+CloneFixup GetCloneFixup() { return gCloneFixup.load(); }
 
 Engine* Component::engine() const { return gameObject_ ? gameObject_->engine() : nullptr; }
 

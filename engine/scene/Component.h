@@ -43,6 +43,14 @@ private:
     std::map<const Object*, Object*> map_;
 };
 
+// Runs on every component of a fresh copy once the whole tree was copied, before the
+// component's own OnCloned. The component registry (engine/prefab) installs one that points
+// the declared references at the copy's own parts. One per process; null runs nothing.
+class Component;
+using CloneFixup = void (*)(Component& copy, const CloneMap& map);
+void SetCloneFixup(CloneFixup fixup);
+CloneFixup GetCloneFixup();
+
 class Component : public Object {
 public:
     using MessageHandler = std::function<void(const std::string& argument)>;

@@ -68,6 +68,7 @@ GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
     if (parent) parent->children_.push_back(std::move(copy));
     else roots_.push_back(std::move(copy));
 
+    if (CloneFixup fixup = GetCloneFixup()) ForEachComponent(*raw, [&](Component& c) { fixup(c, map); });
     ForEachComponent(*raw, [&](Component& c) { c.OnCloned(map); });
     ForEachComponent(*raw, [](Component& c) { c.RunAwake(); });
     raw->UpdateActiveInHierarchy();

@@ -8,6 +8,7 @@
 #include "system/audio/SoundManager.h"
 #include "system/host/AudioConfigData.h"
 #include "system/host/PluginInterface.h"
+#include "system/packages/SystemComponentTypes.h"
 #include "system/recording/VideoManager.h"
 #include "system/scenes/Theme1Slideshow.h"
 #include "system/views/ViewAniamtionUI.h"
@@ -20,6 +21,8 @@ AudioConfigData gAudioConfig;
 }  // namespace
 
 void RegisterScenes(kn::Engine& engine, const ProjectSettingsData& settings) {
+    // Effect packages' templates may hold the system's components.
+    RegisterSystemComponentTypes();
     engine.RegisterScene(kThemeSceneName, [settings](kn::Scene& scene) {
         scene.CreateObject("PluginInterface")->AddComponent<PluginInterface>(settings);
         scene.CreateObject("ViewAniamtionUI")->AddComponent<ViewAniamtionUI>();

@@ -1,0 +1,17 @@
+#include "system/packages/SystemComponentTypes.h"
+
+#include "engine/prefab/ComponentRegistry.h"
+#include "system/audio/AudioComponentTypes.h"
+
+namespace kinora {
+
+void RegisterSystemComponentTypes() {
+    static const bool registered = [] {
+        kn::ComponentRegistry& registry = kn::ComponentRegistry::Global();
+        RegisterAudioComponentTypes(registry);
+        return true;
+    }();
+    (void)registered;
+}
+
+}  // namespace kinora
