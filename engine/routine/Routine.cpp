@@ -20,10 +20,24 @@ void BeginWait(RoutineEntry& e, WaitKind kind) {
 
 }  // namespace
 
-void Routine::Awaiter::await_suspend(Handle parent) {
-    RoutineEntry& e = EntryOf(parent);
+bool Routine::Awaiter::await_suspend(Handle caller) {
+    parent = caller;
+    RoutineEntry& e = EntryOf(caller);
     BeginWait(e, WaitKind::Routine);
-    e.awaited = e.scheduler->StartNested(child, e);
+    uint64_t id = e.scheduler->StartNested(child, e);
+    child = {};  // owned by the scheduler from here on
+    if (e.scheduler->Find(id)) {
+        e.awaited = id;
+        return true;
+    }
+    // Ended (or failed) within its first segment: the caller goes on in this same segment.
+    e.wait = WaitKind::None;
+    return false;
+}
+
+void Routine::Awaiter::await_resume() {
+    if (parent && parent.promise().nestedError)
+        std::rethrow_exception(std::exchange(parent.promise().nestedError, nullptr));
 }
 
 bool RoutineHandle::IsRunning() const { return scheduler_ && scheduler_->IsRunning(id_); }

@@ -5,7 +5,9 @@
 //                                           0.5 s after the frame the wait began in
 //   co_await kn::WaitUntil{[&] { ... }};    checked once per frame from the next frame on
 //   co_await kn::WaitForEndOfFrame{};       resume after this frame's rendering
-//   co_await OtherRoutine();                run it (same owner) and resume when it has ended
+//   co_await OtherRoutine();                run it (same owner) and go on in the frame it ends
+//                                           (at once when it ends without waiting); an error
+//                                           that ends it is rethrown here, in the caller
 //   co_await handle;                        resume once a started routine has ended
 // A Routine does nothing until it is started by a scheduler (Component::StartRoutine); starting
 // runs it to its first wait before the call returns. Stopping destroys the coroutine where it
@@ -28,6 +30,7 @@ public:
     struct promise_type {
         RoutineEntry* entry = nullptr;  // set by the scheduler when started
         std::exception_ptr error;
+        std::exception_ptr nestedError;  // the awaited nested routine's, rethrown on resuming
 
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
@@ -59,9 +62,10 @@ public:
     // Awaiting a routine inside another runs it as a nested routine of the same owner.
     struct Awaiter {
         Handle child;
+        Handle parent{};
         bool await_ready() const noexcept { return !child; }
-        void await_suspend(Handle parent);
-        void await_resume() const noexcept {}
+        bool await_suspend(Handle caller);  // false: the nested routine ended at once
+        void await_resume();
     };
     Awaiter operator co_await() && { return Awaiter{Release()}; }
 

@@ -122,6 +122,18 @@ void RoutineScheduler::Resume(uint64_t id) {
     bool completed = e->handle.done() && !e->stopRequested;
     uint64_t parent = e->parent;
     Finish(id);
+    RoutineEntry* p = parent != 0 ? Find(parent) : nullptr;
+    // The caller awaits this one, or is still inside the segment that started it.
+    if (p && !(p->wait == WaitKind::Routine && (p->running || p->awaited == id))) p = nullptr;
+    if (completed && p) {
+        // The caller takes the nested routine's error as its own: it ends there (or handles
+        // it), and the one log line comes from wherever it finally stops.
+        p->handle.promise().nestedError = error;
+        // A nested routine that ends resumes its caller within the same frame; a caller still
+        // inside the segment that started it goes on by itself (the awaiter sees it ended).
+        if (!p->running) Resume(parent);
+        return;
+    }
     if (error) {
         try {
             std::rethrow_exception(error);
@@ -130,11 +142,6 @@ void RoutineScheduler::Resume(uint64_t id) {
         } catch (...) {
             Log::Error("routine stopped by an unknown error");
         }
-    }
-    // A nested routine that ends resumes the routine that awaited it within the same frame.
-    if (completed && parent != 0) {
-        RoutineEntry* p = Find(parent);
-        if (p && p->wait == WaitKind::Routine && p->awaited == id) Resume(parent);
     }
 }
 

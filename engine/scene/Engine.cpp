@@ -46,7 +46,14 @@ Scene& Engine::CreateScene(std::string name) {
 }
 
 Scene* Engine::LoadScene(const std::string& name) {
-    assert(!inFrame_ && "LoadScene inside a frame: use LoadSceneAsync");
+    // Replacing the scene under the frame's walks (or under the old scene's own destroy hooks)
+    // would free the objects being walked: refused in every build, not only where asserts run.
+    if (inFrame_ || replacingScene_) {
+        Log::Error("scene '" + name + "' not loaded: LoadScene " +
+                   (inFrame_ ? "inside a frame" : "while the old scene is being destroyed") +
+                   "; use LoadSceneAsync, which loads it at the start of the next frame");
+        return nullptr;
+    }
     auto it = builders_.find(name);
     if (it == builders_.end()) {
         Log::Error("scene '" + name + "' is not registered");
@@ -84,6 +91,7 @@ void Engine::CompleteSceneLoad() {
 }
 
 void Engine::ReplaceScene(std::unique_ptr<Scene> next) {
+    replacingScene_ = true;
     if (scene_) {
         // Destroy the old scene's objects with their hooks, from the last root to the first.
         while (scene_->rootCount() > 0) DestroyNow(*scene_->GetRoot(scene_->rootCount() - 1));
@@ -92,6 +100,7 @@ void Engine::ReplaceScene(std::unique_ptr<Scene> next) {
     pendingStart_.clear();
     destroyQueue_.clear();
     scene_ = std::move(next);
+    replacingScene_ = false;
 }
 
 void Engine::AdvanceTime() {
@@ -202,9 +211,11 @@ void Engine::FlushDestroys() {
 
 void Engine::DestroyNow(GameObject& object) {
     object.MarkDestroying();
-    // Disabled hooks first (deactivation), then destroyed hooks, children before parents.
+    GameObject::WalkGuard guard(object);
+    // Disabled hooks first (deactivation), then destroyed hooks, children before parents. Each
+    // destroyed child leaves the list, so the walk takes the last one until none is left.
     object.UpdateActiveInHierarchy();
-    for (size_t i = 0; i < object.children_.size(); ++i) DestroyNow(*object.children_[i]);
+    while (!object.children_.empty()) DestroyNow(*object.children_.back());
     for (size_t i = 0; i < object.components_.size(); ++i) object.components_[i]->RunDestroy();
     if (object.parent_ || object.scene_) {
         auto& siblings = object.Siblings();

@@ -73,7 +73,8 @@ public:
     // Scenes by name.
     void RegisterScene(std::string name, SceneBuilder builder);
     bool HasScene(const std::string& name) const;
-    // Replaces the current scene at once; not allowed inside a frame (use LoadSceneAsync).
+    // Replaces the current scene at once. Inside a frame (or from the old scene's destroy hooks)
+    // it loads nothing, logs an error and returns null: use LoadSceneAsync there.
     Scene* LoadScene(const std::string& name);
     // Replaces the current scene at the start of the next frame, without blocking this one.
     std::shared_ptr<SceneLoad> LoadSceneAsync(const std::string& name);
@@ -154,6 +155,7 @@ private:
     bool runningHooks_ = false;
     int nextHookId_ = 1;
     bool inFrame_ = false;
+    bool replacingScene_ = false;  // the old scene's destroy hooks are running
     Engine* previous_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/log/Log.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
@@ -29,7 +30,9 @@ void GameObject::UpdateActiveInHierarchy() {
     bool now = scene_ && !IsDestroying() && activeSelf_ && (!parent_ || parent_->activeInHierarchy_);
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
-    // Hooks may add components or children: walk by index and re-read the size.
+    // Hooks may add components or children: walk by index and re-read the size. Moving children
+    // away or reordering them would make the walk skip or repeat one: the guard refuses that.
+    WalkGuard guard(*this);
     for (size_t i = 0; i < components_.size(); ++i) {
         Component* c = components_[i].get();
         if (!now && scene_) scene_->engine().routines().StopOwnedBy(c);
@@ -43,7 +46,21 @@ void GameObject::SetSceneRecursive(Scene* scene) {
     for (auto& child : children_) child->SetSceneRecursive(scene);
 }
 
+bool GameObject::RefuseWhileWalked(const GameObject* owner, const std::string& what) const {
+    if (!owner || owner->walking_ == 0) return false;
+    Log::Error("cannot " + what + " while the hooks of '" + owner->name_ +
+               "' run (it is being activated, deactivated or destroyed): destroy objects with "
+               "Engine::Destroy, which waits for the walk to end, or make the change in the next "
+               "frame (a routine after NextFrame)");
+    return true;
+}
+
 GameObject* GameObject::CreateChild(std::string name) {
+    if (walking_ > 0 && IsDestroying())
+        // Made and destroyed with its parent at once; logged because it is surely not meant.
+        Log::Error("child '" + name + "' created under '" + name_ +
+                   "' while it is being destroyed goes with it: create it elsewhere or in the "
+                   "next frame");
     auto child = std::make_unique<GameObject>(std::move(name));
     GameObject* raw = child.get();
     raw->parent_ = this;
@@ -73,6 +90,9 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     assert((!newParent || !newParent->IsChildOf(this)) && "an object cannot become its own descendant");
     assert((!newParent || newParent->scene_ == scene_) && "SetParent works within one scene");
     if (!parent_ && !scene_) return;  // a template's top object stays where it is
+    if (RefuseWhileWalked(parent_, "move '" + name_ + "' out of its parent") ||
+        RefuseWhileWalked(newParent, "move '" + name_ + "' under another object"))
+        return;
 
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->OnParentChanging();
     auto& from = Siblings();
@@ -112,6 +132,7 @@ int GameObject::GetSiblingIndex() const {
 
 void GameObject::SetSiblingIndex(int index) {
     if (!parent_ && !scene_) return;
+    if (RefuseWhileWalked(parent_, "reorder '" + name_ + "' among its siblings")) return;
     auto& list = Siblings();
     int current = GetSiblingIndex();
     int target = std::clamp(index, 0, static_cast<int>(list.size()) - 1);

@@ -127,6 +127,19 @@ private:
         for (const auto& child : children_) child->CollectInChildren<T>(out, includeInactive);
     }
 
+    // Marks an object whose children and components a hook pass is walking (activation,
+    // destruction). Moving objects into, out of or within that list is refused meanwhile.
+    struct WalkGuard {
+        explicit WalkGuard(GameObject& o) : object(o) { ++object.walking_; }
+        ~WalkGuard() { --object.walking_; }
+        WalkGuard(const WalkGuard&) = delete;
+        WalkGuard& operator=(const WalkGuard&) = delete;
+        GameObject& object;
+    };
+    // True (with an error naming the fix) when `list` is the children of an object whose hooks
+    // run right now; `what` says what was refused.
+    bool RefuseWhileWalked(const GameObject* owner, const std::string& what) const;
+
     void Attach(std::unique_ptr<Component> component);
     std::vector<std::unique_ptr<GameObject>>& Siblings();
     void UpdateActiveInHierarchy();
@@ -137,6 +150,7 @@ private:
     bool activeInHierarchy_ = false;
     GameObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
+    int walking_ = 0;  // hook passes over this object's children and components in progress
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
 };

@@ -247,3 +247,89 @@ TEST_F(Routines, ARoutineMayStopItselfAndAnErrorEndsItWithALogLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A nested routine that ends, after waiting or not, lets its caller go on in that same frame.
+struct NestedCase {
+    const char* name;
+    int innerFrames;  // frames the nested routine waits; 0: it ends within its first segment
+};
+
+class NestedRoutines : public Routines, public ::testing::WithParamInterface<NestedCase> {};
+
+TEST_P(NestedRoutines, CallerGoesOnInTheFrameTheNestedRoutineEnds) {
+    const int frames = GetParam().innerFrames;
+    auto inner = [&]() -> kn::Routine {
+        for (int i = 0; i < frames; ++i) co_await kn::NextFrame{};
+        Note("inner-end");
+    };
+    auto outer = [&]() -> kn::Routine {
+        co_await inner();
+        Note("outer");
+        co_await inner();
+        Note("outer-end");
+    };
+    engine.Step();  // frame 1
+    kn::RoutineHandle h = host->StartRoutine(outer());
+    engine.RunFrames(2 * frames);
+    const std::string mid = "@" + std::to_string(1 + frames);
+    const std::string end = "@" + std::to_string(1 + 2 * frames);
+    EXPECT_EQ(trace, (std::vector<std::string>{"inner-end" + mid, "outer" + mid, "inner-end" + end,
+                                               "outer-end" + end}));
+    EXPECT_FALSE(h.IsRunning());
+}
+
+TEST_P(NestedRoutines, AnErrorOfTheNestedRoutineEndsTheCallerWithOneLogLine) {
+    const int frames = GetParam().innerFrames;
+    auto inner = [&]() -> kn::Routine {
+        for (int i = 0; i < frames; ++i) co_await kn::NextFrame{};
+        throw std::runtime_error("picture vanished");
+    };
+    bool callerWentOn = false;
+    auto outer = [&]() -> kn::Routine {
+        co_await inner();
+        callerWentOn = true;
+    };
+    kn::LogCapture log;
+    engine.Step();
+    kn::RoutineHandle h = host->StartRoutine(outer());
+    engine.RunFrames(frames);
+    EXPECT_FALSE(callerWentOn);
+    EXPECT_FALSE(h.IsRunning());
+    EXPECT_EQ(engine.routines().RunningCount(), 0u);
+    EXPECT_EQ(log.Texts(kn::LogLevel::Error).size(), 1u);
+    EXPECT_TRUE(log.Contains(kn::LogLevel::Error, "routine stopped by an error: picture vanished"));
+}
+
+TEST_P(NestedRoutines, ACallerMayCatchTheNestedError) {
+    const int frames = GetParam().innerFrames;
+    auto inner = [&]() -> kn::Routine {
+        for (int i = 0; i < frames; ++i) co_await kn::NextFrame{};
+        throw std::runtime_error("no such file");
+    };
+    std::string caught;
+    auto outer = [&]() -> kn::Routine {
+        try {
+            co_await inner();
+        } catch (const std::exception& e) {
+            caught = e.what();
+        }
+        co_await kn::NextFrame{};
+        Note("after");
+    };
+    kn::LogCapture log;
+    engine.Step();
+    host->StartRoutine(outer());
+    engine.RunFrames(frames + 1);
+    EXPECT_EQ(caught, "no such file");
+    EXPECT_EQ(trace, (std::vector<std::string>{"after@" + std::to_string(2 + frames)}));
+    EXPECT_EQ(log.Texts(kn::LogLevel::Error).size(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, NestedRoutines,
+                         ::testing::Values(NestedCase{"EndsAtOnce", 0}, NestedCase{"WaitsOneFrame", 1},
+                                           NestedCase{"WaitsThreeFrames", 3}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
