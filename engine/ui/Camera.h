@@ -1,13 +1,15 @@
 #pragma once
 // A camera renders the camera-mode UI layers that name it into its own image, a texture of the
 // rendering resolution, then runs its after-render hooks (which may read that image, e.g. to
-// hand it to an encoder). The UI renderer owns the image.
+// hand it to an encoder). The UI renderer owns the image and releases it when the camera goes.
+// A copy (template instantiation) has the settings only: no image and no hooks of its own yet.
 #include <functional>
 #include <vector>
 
 #include "engine/render/Color.h"
 #include "engine/render/Handles.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/RuntimeState.h"
 
 namespace kn {
 
@@ -23,9 +25,9 @@ public:
     void RunAfterRender();
 
     // Set by the UI renderer each frame.
-    RenderTargetId target;
-    TextureId targetTexture;
-    uint32_t nativeHandle = 0;  // the image's GL texture name
+    RuntimeState<RenderTargetId> target;
+    RuntimeState<TextureId> targetTexture;
+    RuntimeState<uint32_t> nativeHandle;  // the image's GL texture name, 0 while there is none
 
 private:
     // A hook may add or remove hooks (itself too) while they run: removed ones are marked and
@@ -35,10 +37,10 @@ private:
         AfterRender hook;
         bool removed = false;
     };
-    std::vector<Entry> hooks_;
-    std::vector<Entry> added_;
+    RuntimeState<std::vector<Entry>> hooks_;
+    RuntimeState<std::vector<Entry>> added_;
     int nextHook_ = 1;
-    bool running_ = false;
+    RuntimeState<bool> running_;
 };
 
 }  // namespace kn

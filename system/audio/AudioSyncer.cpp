@@ -37,8 +37,7 @@ float AudioSyncer::MoveFraction(float timer) const {
 }
 
 void AudioSyncer::StartMove(kn::Routine move) {
-    if (move_) StopRoutine(move_);
-    move_ = StartRoutine(std::move(move));
+    move_.Start(*this, std::move(move));
 }
 
 }  // namespace kinora

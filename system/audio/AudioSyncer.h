@@ -4,6 +4,7 @@
 // start). Subclasses jump a property towards a beat value on each beat, in a move lasting
 // `timeToBeat` seconds, and between beats let it settle towards a rest value.
 #include "engine/routine/Routine.h"
+#include "engine/routine/RoutineSlot.h"
 #include "engine/scene/Component.h"
 
 namespace kinora {
@@ -35,7 +36,7 @@ protected:
     bool m_isBeat = false;
 
 private:
-    kn::RoutineHandle move_;
+    kn::RoutineSlot move_;
 };
 
 }  // namespace kinora

@@ -90,7 +90,7 @@ void VideoManager::AfterCameraRender(kn::Camera& camera) {
 void VideoManager::StartRecording() {
     kn::Engine* e = engine();
     e->settings().garbageCollectionEnabled = false;
-    StopRoutine(stopVideoRecordingRefrence);
+    stopVideoRecordingRefrence.Stop();
     if (LoaderManager* loader = LoaderManager::instance.get()) loader->EnableLoading(std::string(ConstantStrings::SAVE_STR));
 
     std::optional<std::string> length;
@@ -110,7 +110,7 @@ void VideoManager::StartRecording() {
     StopMusic();
     PlayMusicFromStart();
     if (ThemeImageChange* slideshow = ThemeImageChange::instance.get()) slideshow->StartImageChanging();
-    stopVideoRecordingRefrence = StartRoutine(CaptureAndStop());
+    stopVideoRecordingRefrence.Start(*this, CaptureAndStop());
 }
 
 kn::Routine VideoManager::CaptureAndStop() {
@@ -126,7 +126,7 @@ kn::Routine VideoManager::CaptureAndStop() {
 }
 
 void VideoManager::StopPasue() {
-    StopRoutine(stopVideoRecordingRefrence);
+    stopVideoRecordingRefrence.Stop();
     isRecording = false;
     inProgress_ = false;
     if (LoaderManager* loader = LoaderManager::instance.get()) loader->DisableLoading();

@@ -12,6 +12,7 @@
 #include "engine/bridge/ActivityObject.h"
 #include "engine/bridge/BridgeClassHandle.h"
 #include "engine/routine/Routine.h"
+#include "engine/routine/RoutineSlot.h"
 #include "engine/scene/Component.h"
 #include "system/host/ProjectSettingsData.h"
 
@@ -41,7 +42,7 @@ public:
     double startTime = 0.0;    // engine time at the start of capture
     double delay = 0.0;        // length of the recording
     bool isRecording = false;
-    kn::RoutineHandle stopVideoRecordingRefrence;
+    kn::RoutineSlot stopVideoRecordingRefrence;
     ProjectSettingsData projectSetting;
 
     bool inProgress() const { return inProgress_; }

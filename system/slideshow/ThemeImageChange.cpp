@@ -44,23 +44,6 @@ public:
 
 }  // namespace
 
-ThemeImageChange::ThemeImageChange(const ThemeImageChange& other)
-    : ComponentBase<ThemeImageChange>(other),
-      imageHeight(other.imageHeight),
-      imageWidth(other.imageWidth),
-      videoDummyImage(other.videoDummyImage),
-      themeImagesList(other.themeImagesList),
-      themeTextList(other.themeTextList),
-      imageCanvasGroup(other.imageCanvasGroup),
-      imageSelectionType(other.imageSelectionType),
-      uiMask(other.uiMask),
-      exo(other.exo),
-      indieflower(other.indieflower),
-      josefinsans(other.josefinsans),
-      quicksand(other.quicksand),
-      satisfy(other.satisfy),
-      sniglet(other.sniglet) {}
-
 void ThemeImageChange::Awake() {
     instance = this;
     seconds = kn::WaitForSeconds{0.1};
@@ -171,8 +154,7 @@ void ThemeImageChange::LoadLocalImage(const std::vector<ImageList>& records) {
 
     // Two loads never interleave: the old one would go on writing the new set with its own
     // positions.
-    if (loadRoutine_) StopRoutine(loadRoutine_);
-    loadRoutine_ = StartRoutine(LoadingRoutine());
+    loadRoutine_.Start(*this, LoadingRoutine());
 }
 
 std::optional<OwnedSprite> ThemeImageChange::LoadPicture(const std::string& path) {
@@ -262,12 +244,11 @@ void ThemeImageChange::UpdateCaption(int slot, const ImageList& record) {
 }
 
 void ThemeImageChange::StartImageChanging() {
-    if (imageRoutine) StopRoutine(imageRoutine);
-    imageRoutine = StartRoutine(ChangingBackGround());
+    imageRoutine.Start(*this, ChangingBackGround());
 }
 
 void ThemeImageChange::StopImageChanging() {
-    if (imageRoutine) StopRoutine(imageRoutine);
+    imageRoutine.Stop();
 }
 
 // INTERIM changing loop, until the transition catalogue and value animations exist: it keeps

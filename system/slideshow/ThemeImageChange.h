@@ -14,7 +14,9 @@
 #include <vector>
 
 #include "engine/routine/Routine.h"
+#include "engine/routine/RoutineSlot.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/RuntimeState.h"
 #include "engine/ui/Graphic.h"
 #include "system/host/ImageList.h"
 #include "system/slideshow/Fonttype.h"
@@ -30,9 +32,6 @@ class ThemeImageChange : public kn::ComponentBase<ThemeImageChange> {
 public:
     using PictureMap = std::map<int32_t, OwnedSprite>;
 
-    ThemeImageChange() = default;
-    // A copy (template instantiation) takes the scene settings, never pictures or routines.
-    ThemeImageChange(const ThemeImageChange& other);
     std::string TypeName() const override { return "ThemeImageChange"; }
 
     static inline kn::Ref<ThemeImageChange> instance;  // set when the object is created
@@ -40,23 +39,23 @@ public:
     int32_t imageHeight = 0;  // scene data: buffer size before a decode, and the picker's size
     int32_t imageWidth = 0;
     kn::Sprite videoDummyImage;  // shown in both slots while a video replaces the images
-    std::vector<std::string> themeImagePathArray;
+    kn::RuntimeState<std::vector<std::string>> themeImagePathArray;
     std::vector<kn::Ref<kn::UiImage>> themeImagesList;  // slot 0 front, slot 1 next
     std::vector<kn::Ref<ThemeText>> themeTextList;      // caption slot s belongs to image slot s
-    std::optional<PictureMap> cardImageDictonary;       // absent between themes
+    kn::RuntimeState<std::optional<PictureMap>> cardImageDictonary;  // absent between themes
     static inline ThemeImagesChanged OnThemeImagesChanged;
     kn::WaitForSeconds seconds;  // 0.1 s, made when created
-    float delay = 0.0f;          // seconds per image, set by the changing loop
-    kn::RoutineHandle imageRoutine;
+    kn::RuntimeState<float> delay;  // seconds per image, set by the changing loop
+    kn::RoutineSlot imageRoutine;
     kn::Ref<kn::CanvasGroup> imageCanvasGroup;
     ImageSelectionType imageSelectionType = ImageSelectionType::multiple;
     kn::Sprite uiMask;  // neutral picture for both slots when no theme images are loaded
-    std::optional<std::vector<ImageList>> imageListsData;
-    ImageList currentData;  // the record of the image now in slot 1
+    kn::RuntimeState<std::optional<std::vector<ImageList>>> imageListsData;
+    kn::RuntimeState<ImageList> currentData;  // the record of the image now in slot 1
     // The six caption fonts, as names in the UI text font registry (scene data).
     std::string exo, indieflower, josefinsans, quicksand, satisfy, sniglet;
     std::map<Fonttype, std::string> fontTypeDictionary;
-    kn::RoutineHandle singleImageTransition;
+    kn::RoutineSlot singleImageTransition;
 
     void SetDeafultImage();
     void SetDummyVideoIcon();
@@ -98,8 +97,8 @@ private:
     // SetText, SetFontColor, SetFontType, SetFontSize, SetAnchor from the record.
     void UpdateCaption(int slot, const ImageList& record);
 
-    kn::RoutineHandle loadRoutine_;
-    OwnedSprite firstPicture_;
+    kn::RoutineSlot loadRoutine_;
+    kn::RuntimeState<OwnedSprite> firstPicture_;
 };
 
 }  // namespace kinora

@@ -108,5 +108,35 @@ TEST_F(ImageSetOnGpu, DroppingOrReplacingTheMapReleasesItsTextures) {
     EXPECT_EQ(renderer->State(second), kn::ResourceState::Invalid);
 }
 
+TEST_F(ImageSetOnGpu, ACopyTakesTheSettingsAndNoneOfThePicturesOrRoutines) {
+    FillMap({{0, 11}, {1, 12}});
+    c->themeImagePathArray = {"/p/a.jpg", "/p/b.jpg"};
+    c->imageWidth = 360;
+    auto forever = []() -> kn::Routine {
+        for (;;) co_await kn::NextFrame{};
+    };
+    c->imageRoutine.Start(*c, forever());
+    ASSERT_TRUE(c->imageRoutine.IsRunning());
+    const kn::TextureId shown = (*c->cardImageDictonary)[0].sprite().texture;
+
+    // The scene's own pictures object beside it is not copyable; the controller alone is.
+    std::unique_ptr<kn::Component> cloned = c->Clone();
+    auto* copy = dynamic_cast<ThemeImageChange*>(cloned.get());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->imageWidth, 360);
+    EXPECT_EQ(copy->exo, c->exo);
+    EXPECT_TRUE(SameSprite(copy->uiMask, c->uiMask));
+    EXPECT_EQ(copy->themeImagesList.size(), c->themeImagesList.size()) << "the slots it shows into";
+    EXPECT_TRUE(copy->themeImagePathArray.empty());
+    EXPECT_FALSE(copy->cardImageDictonary.has_value());
+    EXPECT_FALSE(copy->imageRoutine);
+    EXPECT_FALSE(copy->Loading());
+
+    cloned.reset();
+    engine.Step();
+    EXPECT_TRUE(c->imageRoutine.IsRunning());
+    EXPECT_EQ(renderer->State(shown), kn::ResourceState::Valid) << "the original's pictures stay";
+}
+
 }  // namespace
 }  // namespace kinora::test
