@@ -10,6 +10,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/media/image/ImageDecoder.h"
+#include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UiRenderer.h"
 #include "system/host/ConstantStrings.h"
@@ -60,14 +61,27 @@ void ThemeImageChange::Start() {
 }
 
 void ThemeImageChange::ShowInSlot(int slot, const kn::Sprite& sprite) {
-    if (slot < static_cast<int>(themeImagesList.size()))
-        if (kn::UiImage* image = themeImagesList[static_cast<size_t>(slot)].get()) image->sprite = sprite;
+    if (slot < 0 || slot >= static_cast<int>(themeImagesList.size())) return;
+    if (kn::UiImage* image = themeImagesList[static_cast<size_t>(slot)].get()) image->sprite = sprite;
+    if (slot < 2) shown_[slot] = SlidePicture();
+}
+
+void ThemeImageChange::ShowPicture(int slot, const SlidePicture& picture) {
+    if (slot < 0 || slot >= static_cast<int>(themeImagesList.size())) return;
+    if (kn::UiImage* image = themeImagesList[static_cast<size_t>(slot)].get()) image->sprite = picture.sprite();
+    // Taken after the sprite is set, so a picture shown in the slot it is already in stays alive.
+    if (slot < 2) shown_[slot] = picture;
 }
 
 kn::Sprite ThemeImageChange::SlotSprite(int slot) const {
-    if (slot < static_cast<int>(themeImagesList.size()))
+    if (slot >= 0 && slot < static_cast<int>(themeImagesList.size()))
         if (const kn::UiImage* image = themeImagesList[static_cast<size_t>(slot)].get()) return image->sprite;
     return {};
+}
+
+const SlidePicture& ThemeImageChange::SlotPicture(int slot) const {
+    static const SlidePicture kNone;
+    return slot >= 0 && slot < 2 ? shown_[slot] : kNone;
 }
 
 void ThemeImageChange::SetDeafultImage() {
@@ -86,6 +100,13 @@ void ThemeImageChange::SetDefaultText() {
 }
 
 void ThemeImageChange::ResetImagePaths() {
+    // The loops and a running load read the map across frames: none outlives the set it walks.
+    StopImageChanging();
+    StopSingleImageLoop();
+    if (loadRoutine_.IsRunning()) {
+        loadRoutine_.Stop();
+        Overlay(false);  // the load it stopped had put it up
+    }
     SetDefaultText();
     imageListsData.reset();
     if (cardImageDictonary) {
@@ -117,10 +138,12 @@ int32_t ThemeImageChange::GetValideKey(int32_t id) {
     return 0;
 }
 
-kn::Sprite ThemeImageChange::GetValidSprite(int32_t id) {
+kn::Sprite ThemeImageChange::GetValidSprite(int32_t id) { return GetValidPicture(id).sprite(); }
+
+SlidePicture ThemeImageChange::GetValidPicture(int32_t id) {
     const int32_t key = GetValideKey(id);
     if (cardImageDictonary)
-        if (auto it = cardImageDictonary->find(key); it != cardImageDictonary->end()) return it->second.sprite();
+        if (auto it = cardImageDictonary->find(key); it != cardImageDictonary->end()) return it->second;
     kn::Log::Error("ThemeImageChange: no picture at key " + std::to_string(key));
     return {};
 }
@@ -136,6 +159,9 @@ void ThemeImageChange::LoadImage(const std::string&) {
 
 void ThemeImageChange::LoadLocalImage(const std::vector<ImageList>& records) {
     const size_t n = records.size();
+    // The loops walk the map they started on; the end of this load restarts the changing loop.
+    StopImageChanging();
+    StopSingleImageLoop();
     cardImageDictonary.emplace();
     imageListsData = records;
     themeImagePathArray.assign(n, std::string());
@@ -200,10 +226,8 @@ kn::Routine ThemeImageChange::LoadingRoutine() {
     }
     Overlay(true);
     try {
-        if (std::optional<OwnedSprite> picture = LoadPicture(themeImagePathArray[0])) {
-            ShowInSlot(0, picture->sprite());
-            firstPicture_ = std::move(*picture);  // the one shown before; released now
-        }
+        if (std::optional<OwnedSprite> picture = LoadPicture(themeImagePathArray[0]))
+            ShowPicture(0, SlidePicture(std::move(*picture)));
     } catch (const std::exception& e) {
         kn::Log::Error(e.what());
         Overlay(false);
@@ -212,9 +236,16 @@ kn::Routine ThemeImageChange::LoadingRoutine() {
     co_await kn::NextFrame{};
 
     for (size_t i = 0; i < themeImagePathArray.size(); ++i) {
+        if (!cardImageDictonary) {
+            // The set was dropped while this load waited (a reset, a new theme): nothing to
+            // fill any more, and nothing to announce.
+            kn::Log::Error("ThemeImageChange: the image set went away while loading; the load ends");
+            Overlay(false);
+            co_return;
+        }
         try {
             if (std::optional<OwnedSprite> picture = LoadPicture(themeImagePathArray[i]))
-                (*cardImageDictonary)[static_cast<int32_t>(i)] = std::move(*picture);
+                (*cardImageDictonary)[static_cast<int32_t>(i)] = SlidePicture(std::move(*picture));
         } catch (const std::exception& e) {
             // A path error ends the load: what was decoded stays, nothing is announced and the
             // loop is not restarted. The overlay goes, so the user is not left behind it.
@@ -226,6 +257,11 @@ kn::Routine ThemeImageChange::LoadingRoutine() {
     }
 
     co_await kn::NextFrame{};
+    if (!cardImageDictonary) {
+        kn::Log::Error("ThemeImageChange: the image set went away while loading; the load ends");
+        Overlay(false);
+        co_return;
+    }
     ApplyImageChange();
     co_await seconds;
     Overlay(false);
@@ -243,23 +279,76 @@ void ThemeImageChange::UpdateCaption(int slot, const ImageList& record) {
     caption->SetAnchor(Text(record.x), Text(record.y));
 }
 
+void ThemeImageChange::CaptionFromRecord(int slot, int key) {
+    if (!imageListsData || key < 0 || key >= static_cast<int>(imageListsData->size())) return;
+    try {
+        UpdateCaption(slot, (*imageListsData)[static_cast<size_t>(key)]);
+    } catch (const std::exception& e) {
+        // A bad record (a font name outside the six, say) costs its caption's style, not the
+        // slideshow: the loop goes on with the caption as far as it got.
+        kn::Log::Error(std::string("ThemeImageChange: caption ") + std::to_string(key) + ": " + e.what());
+    }
+}
+
 void ThemeImageChange::StartImageChanging() {
     imageRoutine.Start(*this, ChangingBackGround());
 }
 
-void ThemeImageChange::StopImageChanging() {
-    imageRoutine.Stop();
+void ThemeImageChange::StopImageChanging() { imageRoutine.Stop(); }
+
+void ThemeImageChange::StartSingleImageLoop() {
+    // A preview still running is stopped: two passes would fire their triggers over each other,
+    // and the older one could no longer be stopped by anyone.
+    singleImageTransition.Start(*this, SingleTransitionLoop());
 }
 
-// INTERIM changing loop, until the transition catalogue and value animations exist: it keeps
-// the start step (first picture and caption, the music's length from the host, the 30 s cap,
-// `delay`, a single image stays) and then shows the pictures one after another at `delay`,
-// each with its caption and a ThemeImagesChanged, wrapping around one frame after the last.
-// Still to come: the video-background check, the 2 s fade-in of `imageCanvasGroup`, slot 1 and
-// the transition triggers (`transitionData`, `currentData`), and the preview loop.
+void ThemeImageChange::StopSingleImageLoop() { singleImageTransition.Stop(); }
+
+bool ThemeImageChange::VideoBackgroundShowing() const {
+    const kn::GameObject* player = videoPlayerObject.get();
+    return player && player->activeInHierarchy();
+}
+
+SlidePicture ThemeImageChange::LoopPicture(int32_t key) {
+    if (!cardImageDictonary) return {};
+    if (auto it = cardImageDictonary->find(key); it != cardImageDictonary->end()) return it->second;
+    return GetValidPicture(key);
+}
+
+kn::Routine ThemeImageChange::FadeIn(double length) {
+    kn::CanvasGroup* group = imageCanvasGroup.get();
+    if (!group) co_return;
+    group->alpha = 0.0f;
+    const double start = engine() ? engine()->time().time : 0.0;
+    for (;;) {
+        co_await kn::NextFrame{};
+        group = imageCanvasGroup.get();
+        if (!group) co_return;
+        const double t = std::clamp((engine()->time().time - start) / length, 0.0, 1.0);
+        group->alpha = static_cast<float>(t * (2.0 - t));  // out-quad
+        if (t >= 1.0) co_return;
+    }
+}
+
+void ThemeImageChange::StartFadeIn() {
+    fadeRoutine_.Start(*this, FadeIn(2.0));
+}
+
+namespace {
+std::string TransitionAt(const TransitionManager& manager, int i) {
+    // Entry i, clamped to the last one when the list is shorter than the image count.
+    if (!manager.transitionData || manager.transitionData->empty()) return "none";
+    const auto& list = *manager.transitionData;
+    return list[static_cast<size_t>(std::min<int>(i, static_cast<int>(list.size()) - 1))];
+}
+}  // namespace
+
+// Every wait can see the set replaced or dropped (a load, a reset, a new theme): after each
+// one the loop looks the pictures up by key again, ends quietly when the map is gone, and
+// falls back as GetValideKey does when a key is missing.
 kn::Routine ThemeImageChange::ChangingBackGround() {
-    if (!cardImageDictonary || cardImageDictonary->empty()) co_return;
-    ShowInSlot(0, GetValidSprite(0));
+    if (VideoBackgroundShowing() || !cardImageDictonary) co_return;
+    ShowPicture(0, LoopPicture(0));
     if (imageListsData && !imageListsData->empty()) {
         try {
             UpdateCaption(0, (*imageListsData)[0]);
@@ -279,6 +368,7 @@ kn::Routine ThemeImageChange::ChangingBackGround() {
     }
     double d = *length;
     if (d > 31.0) d = 30.0;
+    if (!cardImageDictonary || cardImageDictonary->empty()) co_return;
     const int n = static_cast<int>(cardImageDictonary->size());
     delay = static_cast<float>(d / n);
     if (n == 1) co_return;
@@ -290,20 +380,69 @@ kn::Routine ThemeImageChange::ChangingBackGround() {
             i = 0;
             continue;
         }
-        // Pictures in key order: a position whose file failed has no key and is passed over.
-        auto it = std::next(cardImageDictonary->begin(), i);
-        ShowInSlot(0, it->second.sprite());
-        if (imageListsData && it->first < static_cast<int32_t>(imageListsData->size())) {
-            try {
-                UpdateCaption(0, (*imageListsData)[static_cast<size_t>(it->first)]);
-            } catch (const std::exception& e) {
-                kn::Log::Error(std::string("ThemeImageChange: caption ") + std::to_string(it->first) + ": " + e.what());
-            }
+        if (!cardImageDictonary || cardImageDictonary->empty()) {
+            kn::Log::Error("ThemeImageChange: the image set went away; the changing loop ends");
+            co_return;
         }
-        ApplyImageChange();
-        co_await perImage;
+        TransitionManager* transitions = TransitionManager::instance.get();
+        const bool none = !transitions || transitions->currentTransition == "none";
+        ShowPicture(0, LoopPicture(i));
+        if (none) {
+            CaptionFromRecord(0, i);
+            StartFadeIn();
+            ApplyImageChange();
+            co_await perImage;
+            ++i;
+            continue;
+        }
+        CaptionFromRecord(0, i);
+        const int k = i + 1 < n ? i + 1 : 0;
+        ShowPicture(1, LoopPicture(k));
+        if (imageListsData && k < static_cast<int>(imageListsData->size())) {
+            CaptionFromRecord(1, k);
+            currentData = (*imageListsData)[static_cast<size_t>(k)];
+        }
+        if (i > 0) {
+            transitions->ApplyAnimation(TransitionAt(*transitions, i));
+            co_await perImage;
+        } else {
+            co_await perImage;
+            if ((transitions = TransitionManager::instance.get())) transitions->ApplyAnimation(TransitionAt(*transitions, 0));
+            co_await perImage;
+        }
         ++i;
     }
+}
+
+kn::Routine ThemeImageChange::SingleTransitionLoop() {
+    const kn::WaitForSeconds twoSeconds{2.0};
+    const int n = cardImageDictonary ? static_cast<int>(cardImageDictonary->size()) : 0;
+    for (int i = 0; i < n; ++i) {
+        if (!cardImageDictonary || cardImageDictonary->empty()) {
+            kn::Log::Error("ThemeImageChange: the image set went away; the preview ends");
+            co_return;
+        }
+        TransitionManager* transitions = TransitionManager::instance.get();
+        const bool none = !transitions || transitions->currentTransition == "none";
+        ShowPicture(0, LoopPicture(i));
+        if (none) {
+            StartFadeIn();
+            ApplyImageChange();
+            co_await twoSeconds;
+            continue;
+        }
+        ShowPicture(1, LoopPicture(i + 1 < n ? i + 1 : 0));
+        if (i > 0) {
+            transitions->ApplyAnimation(TransitionAt(*transitions, i));
+            co_await twoSeconds;
+        } else {
+            co_await twoSeconds;
+            if ((transitions = TransitionManager::instance.get())) transitions->ApplyAnimation(TransitionAt(*transitions, 0));
+            co_await twoSeconds;
+        }
+    }
+    co_await kn::NextFrame{};
+    if (kn::GameObject* button = transitionPlayButton.get()) button->SetActive(true);
 }
 
 }  // namespace kinora

@@ -4,9 +4,9 @@
 // caption font table and the time each image stays on screen. Single instance, reached
 // through `instance`. Main thread only; no operation blocks.
 //
-// Ownership: the picture map owns its textures (OwnedSprite) and releases them when the map is
-// cleared, dropped or replaced; the slots only show handles of them. The first picture of a
-// load, shown before the map has it, is owned here too (firstPicture_) until the next load.
+// Ownership: the picture map and the slots share the decoded pictures (SlidePicture). Clearing,
+// dropping or replacing the map releases every picture no slot shows; a picture on screen lives
+// until its slot shows another one, so a load whose first path fails leaves slot 0 as it was.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -21,6 +21,7 @@
 #include "system/host/ImageList.h"
 #include "system/slideshow/Fonttype.h"
 #include "system/slideshow/OwnedSprite.h"
+#include "system/slideshow/SlidePicture.h"
 #include "system/slideshow/ThemeImagesChanged.h"
 #include "system/text/ThemeText.h"
 
@@ -30,7 +31,7 @@ enum class ImageSelectionType : int32_t { single = 0, multiple = 1, AddSwap = 2 
 
 class ThemeImageChange : public kn::ComponentBase<ThemeImageChange> {
 public:
-    using PictureMap = std::map<int32_t, OwnedSprite>;
+    using PictureMap = std::map<int32_t, SlidePicture>;
 
     std::string TypeName() const override { return "ThemeImageChange"; }
 
@@ -67,6 +68,9 @@ public:
     int32_t GetValideKey(int32_t id);
     // The picture at GetValideKey(id); the empty sprite when not even key 0 exists (logged).
     kn::Sprite GetValidSprite(int32_t id);
+    // The same lookup, keeping the picture alive for whoever shows it; empty when the map is
+    // absent or lacks key 0 as well.
+    SlidePicture GetValidPicture(int32_t id);
     ImageSelectionType GetImageSelectionType() const { return imageSelectionType; }
     void SetImageSelectionType(ImageSelectionType type) { imageSelectionType = type; }
 
@@ -76,12 +80,26 @@ public:
     // LoadLocalImage with the editing screen's current text set (the argument is not used).
     void LoadImage(const std::string& unused);
 
+    // The changing loop (one at a time) and the one-pass preview of the transition view.
     void StartImageChanging();
     void StopImageChanging();
+    void StartSingleImageLoop();
+    void StopSingleImageLoop();
 
-    // The picture a slot shows (for tests and previews).
+    // Image slot `slot` shows `picture` and keeps it alive until it shows something else.
+    void ShowPicture(int slot, const SlidePicture& picture);
+    // The picture a slot shows (for tests and previews), and the shared picture behind it when
+    // it is one of the slideshow's (empty for the scene's own pictures).
     kn::Sprite SlotSprite(int slot) const;
+    const SlidePicture& SlotPicture(int slot) const;
     bool Loading() const { return loadRoutine_.IsRunning(); }
+
+    // Scene wiring: the background video player's object; while it is active a video replaces
+    // the images and the changing loop does not run. May stay empty (no video background).
+    kn::Ref<kn::GameObject> videoPlayerObject;
+    // Scene wiring: the editing screen's play button of the transition view, shown again when
+    // the preview pass ends. May stay empty.
+    kn::Ref<kn::GameObject> transitionPlayButton;
 
 protected:
     void Awake() override;
@@ -90,15 +108,28 @@ protected:
 private:
     kn::Routine LoadingRoutine();
     kn::Routine ChangingBackGround();
+    kn::Routine SingleTransitionLoop();
+    // Opacity of imageCanvasGroup from 0 to 1 over `length` seconds (out-quad).
+    kn::Routine FadeIn(double length);
+    void StartFadeIn();
+    bool VideoBackgroundShowing() const;
+    // The picture of key `key` for the loops: looked up by key at the moment of showing, falling
+    // back as GetValideKey does; empty when the map is gone or has no key 0.
+    SlidePicture LoopPicture(int32_t key);
     // Validation raises (std::invalid_argument, or a runtime error for a missing file); decoding is guarded
     // and returns no picture after logging.
     std::optional<OwnedSprite> LoadPicture(const std::string& path);
+    // A scene picture (uiMask, videoDummyImage): the slot lets go of any slideshow picture.
     void ShowInSlot(int slot, const kn::Sprite& sprite);
     // SetText, SetFontColor, SetFontType, SetFontSize, SetAnchor from the record.
     void UpdateCaption(int slot, const ImageList& record);
+    // UpdateCaption from record `key` when the records exist and hold it; an error is logged
+    // and the caller goes on.
+    void CaptionFromRecord(int slot, int key);
 
     kn::RoutineSlot loadRoutine_;
-    kn::RuntimeState<OwnedSprite> firstPicture_;
+    kn::RoutineSlot fadeRoutine_;
+    kn::RuntimeState<SlidePicture> shown_[2];  // what slots 0 and 1 show of the slideshow's pictures
 };
 
 }  // namespace kinora

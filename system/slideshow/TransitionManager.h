@@ -30,6 +30,8 @@ public:
     const std::string& GetTransition() const { return currentTransition; }
     const std::string& SelectedTransition() const { return selectedTransition; }
     void SetSelectedTransition(std::string name) { selectedTransition = std::move(name); }
+    // Fires the trigger named `id` on the transition animation player.
+    void ApplyAnimation(const std::string& id);
 
 protected:
     void Awake() override { instance = this; }
