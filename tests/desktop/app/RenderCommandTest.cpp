@@ -42,9 +42,10 @@ TEST(RenderCommand, SampleThemeBecomesAnH264VideoWithItsMusic) {
     EXPECT_EQ(audio.value("codec_name", ""), "aac");
     EXPECT_NEAR(std::stod(probe["format"].value("duration", "0")), 4.7, 0.1);
 
-    // Three pictures at 1.5 s each: the dusk sky first, the sea last (their top-left corners).
-    ExpectColour(DecodeFrameRgb(out, 10, 720, 1280), 720, 4, 4, {0x1e, 0x3c, 0x72}, "first picture");
-    ExpectColour(DecodeFrameRgb(out, 125, 720, 1280), 720, 4, 4, {0x40, 0xc9, 0xc6}, "last picture");
+    // Three pictures at 1.5 s each, each fading in over 2 s: the dusk sky first, the sea last
+    // (their top-left corners, taken late in each picture's time, when the fade is nearly done).
+    ExpectColour(DecodeFrameRgb(out, 42, 720, 1280), 720, 4, 4, {0x1e, 0x3c, 0x72}, "first picture");
+    ExpectColour(DecodeFrameRgb(out, 133, 720, 1280), 720, 4, 4, {0x40, 0xc9, 0xc6}, "last picture");
     // Nothing else is left next to the output.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "video"), {}), 1);
 }

@@ -32,7 +32,8 @@ int WhiteIn(const kn::Image& image, int top, int bottom) {
     for (int y = top; y < bottom; ++y)
         for (int x = 0; x < image.width; ++x) {
             const auto p = image.Pixel(x, y);
-            n += p[0] > 240 && p[1] > 240 && p[2] > 240;
+            // The caption fades in with its picture: at 1.5 s of the 2 s fade it is ~94 % white.
+            n += p[0] > 200 && p[1] > 200 && p[2] > 200;
         }
     return n;
 }
