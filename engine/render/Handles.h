@@ -28,7 +28,7 @@ struct MaterialId {
 };
 
 // Invalid: none, destroyed or never made. Failed: creation failed, the reason was logged;
-// the handle must still be destroyed.
+// the handle must still be destroyed (a no-op for the one made when all slots were taken).
 enum class ResourceState { Invalid, Valid, Failed };
 
 }  // namespace kn

@@ -316,9 +316,21 @@ bool Renderer::Valid() const { return impl_->valid; }
 
 // ---- textures ----
 
+namespace {
+// Checked before any GL name is made, so a full pool leaks none.
+template <class Pool>
+bool PoolFull(const Pool& pool, const std::string& what, const char* kind) {
+    if (!pool.Full()) return false;
+    Log::Error("render: " + what + " not made: all " + std::to_string(Pool::kCapacity) + " " + kind +
+               " slots are in use (resources are made and never destroyed?)");
+    return true;
+}
+}  // namespace
+
 TextureId Renderer::MakeTexture(const TextureDesc& desc) {
     Impl& r = *impl_;
     const std::string what = Label(desc.label, "texture");
+    if (PoolFull(r.textures, what, "texture")) return {ResourcePool<Texture>::kFullId};
     if (desc.width < 1 || desc.height < 1 || desc.width > r.maxTextureSize || desc.height > r.maxTextureSize) {
         Log::Error("render: " + what + " size " + std::to_string(desc.width) + "x" + std::to_string(desc.height) +
                    " is outside 1 … " + std::to_string(r.maxTextureSize));
@@ -432,6 +444,7 @@ bool AllocateTargetStorage(GLuint texture, RenderTarget& t, int width, int heigh
 RenderTargetId Renderer::MakeRenderTarget(const RenderTargetDesc& desc) {
     Impl& r = *impl_;
     const std::string what = Label(desc.label, "render target");
+    if (PoolFull(r.targets, what, "render target")) return {ResourcePool<RenderTarget>::kFullId};
     if (desc.width < 1 || desc.height < 1 || desc.width > r.maxTextureSize || desc.height > r.maxTextureSize) {
         Log::Error("render: " + what + " size " + std::to_string(desc.width) + "x" + std::to_string(desc.height) +
                    " is outside 1 … " + std::to_string(r.maxTextureSize));
@@ -445,7 +458,10 @@ RenderTargetId Renderer::MakeRenderTarget(const RenderTargetDesc& desc) {
     RenderTarget t;
     t.texture = MakeTexture(textureDesc);
     const Texture* texture = r.textures.GetValid(t.texture.id);
-    if (!texture) return {r.targets.Add(ResourceState::Failed, t)};
+    if (!texture) {  // logged by MakeTexture; its failed slot is not kept
+        DestroyTexture(t.texture);
+        return {r.targets.Add(ResourceState::Failed, {})};
+    }
     glGenFramebuffers(1, &t.framebuffer);
     if (!desc.noDepthStencil) glGenRenderbuffers(1, &t.depthStencil);
     const bool complete = AllocateTargetStorage(texture->name, t, desc.width, desc.height, !desc.noDepthStencil);
@@ -551,6 +567,7 @@ bool Renderer::ReadDefaultTarget(Image& out) {
 
 ShaderId Renderer::MakeShader(const ShaderDesc& desc) {
     Impl& r = *impl_;
+    if (PoolFull(r.programs, Label(desc.label, "shader"), "shader")) return {ResourcePool<Program>::kFullId};
     Program program;
     std::string error;
     if (!r.Link(desc.vertexSource, desc.fragmentSource, program, error)) {
@@ -573,6 +590,8 @@ ResourceState Renderer::State(ShaderId shader) const { return impl_->programs.St
 
 MaterialId Renderer::MakeMaterial(const MaterialDesc& desc) {
     Impl& r = *impl_;
+    if (PoolFull(r.materials, Label(desc.label, "material"), "material"))
+        return {ResourcePool<Material>::kFullId};
     if (desc.shader && r.programs.State(desc.shader.id) != ResourceState::Valid) {
         Log::Error("render: " + Label(desc.label, "material") + " uses a shader that is not valid");
         return {r.materials.Add(ResourceState::Failed, {})};

@@ -12,6 +12,13 @@ namespace kn {
 template <class T>
 class ResourcePool {
 public:
+    // What a creation yields once every slot is taken: reads as Failed, draws nothing, needs no
+    // destroy. Slot index 0xFFFF is never handed out, so this id never names a real slot.
+    static constexpr uint32_t kFullId = 0xFFFFu;
+    static constexpr size_t kCapacity = 0xFFFEu;
+
+    bool Full() const { return free_.empty() && slots_.size() >= kCapacity; }
+
     struct Slot {
         T value{};
         uint16_t generation = 1;
@@ -24,7 +31,7 @@ public:
             index = free_.back();
             free_.pop_back();
         } else {
-            if (slots_.size() >= 0xFFFFu) return 0;
+            if (slots_.size() >= kCapacity) return kFullId;
             index = static_cast<uint32_t>(slots_.size());
             slots_.emplace_back();
         }
@@ -51,6 +58,7 @@ public:
     const T* GetValid(uint32_t id) const { return const_cast<ResourcePool*>(this)->GetValid(id); }
 
     ResourceState State(uint32_t id) const {
+        if (id == kFullId) return ResourceState::Failed;
         const Slot* slot = Find(id);
         return slot ? slot->state : ResourceState::Invalid;
     }

@@ -33,12 +33,13 @@ UiRenderer::UiRenderer(Engine& engine, Renderer& renderer)
     gCurrent = this;
     hookId_ = engine_.AddHook(FramePhase::Render, [this] { RenderFrame(); });
     cameras_.reserve(8);
+    images_.reserve(8);
     canvases_.reserve(16);
 }
 
 UiRenderer::~UiRenderer() {
     engine_.RemoveHook(hookId_);
-    for (RenderTargetId t : ownedTargets_) renderer_.DestroyRenderTarget(t);
+    for (CameraImage& image : images_) renderer_.DestroyRenderTarget(image.target);
     if (gCurrent == this) gCurrent = previous_;
 }
 
@@ -74,7 +75,48 @@ void UiRenderer::CollectCanvases(GameObject& o) {
 
 Camera* UiRenderer::MainCamera() const { return cameras_.empty() ? nullptr : cameras_.front(); }
 
+UiRenderer::CameraImage& UiRenderer::ImageOf(Camera& camera) {
+    for (CameraImage& image : images_)
+        if (image.camera == &camera) return image;
+    images_.push_back({Ref<Camera>(&camera), {}, 0, 0});
+    return images_.back();
+}
+
+void UiRenderer::ReleaseImagesOfGoneCameras() {
+    std::erase_if(images_, [this](CameraImage& image) {
+        if (image.camera) return false;
+        renderer_.DestroyRenderTarget(image.target);
+        return true;
+    });
+}
+
+bool UiRenderer::PrepareImage(Camera& cam, int rw, int rh) {
+    CameraImage& image = ImageOf(cam);
+    const bool failedHere = image.failedWidth == rw && image.failedHeight == rh;
+    if (renderer_.State(image.target) == ResourceState::Valid) {
+        Vec2 size = renderer_.TargetSize(image.target);
+        if ((static_cast<int>(size.x) != rw || static_cast<int>(size.y) != rh) && !failedHere &&
+            !renderer_.ResizeRenderTarget(image.target, rw, rh)) {
+            image.failedWidth = rw;
+            image.failedHeight = rh;
+        }
+    } else if (!failedHere) {
+        renderer_.DestroyRenderTarget(image.target);
+        image.target = renderer_.MakeRenderTarget({.width = rw, .height = rh, .label = "camera"});
+        if (renderer_.State(image.target) != ResourceState::Valid) {
+            image.failedWidth = rw;
+            image.failedHeight = rh;
+        }
+    }
+    const bool valid = renderer_.State(image.target) == ResourceState::Valid;
+    cam.target = valid ? image.target : RenderTargetId{};
+    cam.targetTexture = valid ? renderer_.TargetTexture(image.target) : TextureId{};
+    cam.nativeHandle = renderer_.NativeHandle(cam.targetTexture);
+    return valid;
+}
+
 void UiRenderer::RenderFrame() {
+    ReleaseImagesOfGoneCameras();
     cameras_.clear();
     canvases_.clear();
     Scene* scene = engine_.activeScene();
@@ -89,16 +131,10 @@ void UiRenderer::RenderFrame() {
     renderer_.SetTime(static_cast<float>(engine_.time().time));
     const int rw = renderingWidth(), rh = renderingHeight();
     for (Camera* cam : cameras_) {
-        if (!cam->target || renderer_.State(cam->target) != ResourceState::Valid) {
-            cam->target = renderer_.MakeRenderTarget({.width = rw, .height = rh, .label = "camera"});
-            ownedTargets_.push_back(cam->target);
-        } else if (Vec2 size = renderer_.TargetSize(cam->target);
-                   static_cast<int>(size.x) != rw || static_cast<int>(size.y) != rh) {
-            renderer_.ResizeRenderTarget(cam->target, rw, rh);
+        if (!PrepareImage(*cam, rw, rh)) {
+            cam->RunAfterRender();  // hooks see no image (handle 0) and report it their way
+            continue;
         }
-        cam->targetTexture = renderer_.TargetTexture(cam->target);
-        cam->nativeHandle = renderer_.NativeHandle(cam->targetTexture);
-
         renderer_.BeginPass({.target = cam->target, .clearColor = cam->backgroundColor});
         for (Canvas* canvas : canvases_) {
             if (canvas->renderMode != CanvasMode::Camera) continue;

@@ -8,10 +8,14 @@
 // Within a layer, objects draw in hierarchy order: an object's images, then its particles
 // (each a square of its size in the object's space, tinted by its colour), then its children.
 // The rendering resolution is the screen size unless set otherwise (a recording sets its own).
+// Each camera's image is released in the first render after the camera is gone. An image that
+// cannot be made (or resized) at a size is logged once: that size is not tried again until the
+// rendering resolution changes, and meanwhile the camera keeps its last image, or draws none.
 #include <vector>
 
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Object.h"
 #include "engine/render/ShaderCache.h"
 #include "engine/ui/Camera.h"
 
@@ -61,7 +65,17 @@ private:
     int renderWidth_ = 0, renderHeight_ = 0;
     std::vector<Camera*> cameras_;
     std::vector<Canvas*> canvases_;
-    std::vector<RenderTargetId> ownedTargets_;
+    struct CameraImage {
+        Ref<Camera> camera;
+        RenderTargetId target;
+        int failedWidth = 0, failedHeight = 0;  // the last size that could not be made
+    };
+    CameraImage& ImageOf(Camera& camera);
+    void ReleaseImagesOfGoneCameras();
+    // Makes or resizes the camera's image for rw × rh; false when it has none to draw into.
+    bool PrepareImage(Camera& camera, int rw, int rh);
+
+    std::vector<CameraImage> images_;
     UiRenderer* previous_ = nullptr;
 };
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/log/Log.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/render/HeadlessGpuContext.h"
 #include "engine/scene/Engine.h"
@@ -111,6 +112,56 @@ TEST_F(UiRender, RenderingResolutionChangesTheCameraImage) {
     ASSERT_TRUE(ui->ReadCameraImage(*camera, image));
     EXPECT_EQ(image.width, 90);
     EXPECT_EQ(camera->nativeHandle, handle) << "the handle stays across a resize";
+}
+
+TEST_F(UiRender, ACameraImageIsReleasedWhenTheCameraGoesAlsoWithItsScene) {
+    Layer(kn::CanvasMode::Camera);
+    engine.Step();
+    const kn::RenderTargetId first = camera->target;
+    ASSERT_EQ(renderer->State(first), kn::ResourceState::Valid);
+    engine.Destroy(camera->gameObject());
+    engine.Step();
+    EXPECT_EQ(renderer->State(first), kn::ResourceState::Invalid) << "released in the render after it went";
+
+    // A scene change takes every camera, and with it every image.
+    engine.RegisterScene("next", [](kn::Scene& s) { s.CreateObject("cam")->AddComponent<kn::Camera>(); });
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_NE(engine.LoadScene("next"), nullptr);
+        engine.Step();
+    }
+    auto* now = engine.activeScene()->Find("cam")->GetComponent<kn::Camera>();
+    ASSERT_EQ(renderer->State(now->target), kn::ResourceState::Valid);
+    // Only the current camera's image is alive: the ids of the earlier ones read invalid.
+    const uint32_t slotBits = now->target.id & 0xFFFFu;
+    EXPECT_LE(slotBits, 2u) << "released slots are reused rather than new ones taken";
+}
+
+TEST_F(UiRender, AnImageThatCannotBeMadeIsTriedOncePerSizeAndLoggedOnce) {
+    Layer(kn::CanvasMode::Camera);
+    int hookRuns = 0;
+    camera->AddAfterRender([&](kn::Camera& c) {
+        ++hookRuns;
+        if (c.nativeHandle == 0) ++hookRuns;  // counted twice when it saw no image
+    });
+    ui->SetRenderingResolution(1 << 20, 16);  // beyond any GL texture size
+    kn::LogCapture log;
+    engine.RunFrames(4);
+    EXPECT_EQ(log.Texts(kn::LogLevel::Error).size(), 1u) << "no retry and log line every frame";
+    EXPECT_EQ(camera->nativeHandle, 0u);
+    EXPECT_EQ(hookRuns, 8) << "the hooks still run each frame, seeing no image";
+
+    ui->SetRenderingResolution(45, 80);  // another size is tried again
+    engine.Step();
+    kn::Image image;
+    ASSERT_TRUE(ui->ReadCameraImage(*camera, image));
+    EXPECT_EQ(image.width, 45);
+
+    log.Clear();
+    ui->SetRenderingResolution(1 << 21, 16);  // a resize that fails keeps the last image
+    engine.RunFrames(3);
+    EXPECT_EQ(log.Texts(kn::LogLevel::Error).size(), 1u);
+    ASSERT_TRUE(ui->ReadCameraImage(*camera, image));
+    EXPECT_EQ(image.width, 45);
 }
 
 }  // namespace
