@@ -8,7 +8,7 @@
 namespace kn {
 namespace {
 
-bool IsSpace(char32_t cp) { return cp == U' ' || cp == U'\t'; }
+bool IsSpaceByte(char c) { return c == ' ' || c == '\t'; }
 
 int SizeOf(const TextStyle& style) { return style.pixelSize > 0 ? style.pixelSize : 16; }
 
@@ -26,66 +26,126 @@ bool BreakAllowedBefore(char32_t previous, char32_t cp) {
 
 }  // namespace
 
-void TextLayout::BreakWord(std::string_view text, size_t begin, size_t end, const TextStyle& style, float maxWidth,
-                           std::vector<ShapedText>& out) {
+size_t TextLayout::BreakWord(std::string_view text, size_t begin, size_t end, const TextStyle& style,
+                             float maxWidth, size_t maxPieces, std::vector<ShapedText>& out) {
     Font& font = *style.font;
     const int size = SizeOf(style);
-    while (begin < end) {
-        // The longest prefix that fits, at an allowed break; at least one breakable unit.
-        size_t best = 0;
-        ShapedText bestShape;
-        for (size_t pos = begin; pos < end;) {
-            const char32_t cp = DecodeUtf8(text, pos);
-            if (pos < end) {
-                size_t peek = pos;
-                if (!BreakAllowedBefore(cp, DecodeUtf8(text, peek))) continue;
+    std::vector<size_t> breaks;  // positions after `begin` where a piece may end, found as needed
+    size_t pieces = 0;
+    while (begin < end && (maxPieces == 0 || pieces < maxPieces)) {
+        breaks.clear();
+        size_t walk = begin;
+        // Finds break positions up to the count-th one (fewer at the end of the word or at a
+        // piece of kMaxLineBytes).
+        const auto findBreaks = [&](size_t count) {
+            while (breaks.size() < count && walk < end && walk - begin < kMaxLineBytes) {
+                const char32_t cp = DecodeUtf8(text, walk);
+                if (walk < end) {
+                    size_t peek = walk;
+                    if (!BreakAllowedBefore(cp, DecodeUtf8(text, peek))) continue;
+                }
+                breaks.push_back(walk);
             }
-            ShapedText prefix = shaper_.ShapeRange(text, begin, pos, font, size);
-            if (prefix.advance > maxWidth && best != 0) break;
-            best = pos;
-            bestShape = std::move(prefix);
-            if (bestShape.advance > maxWidth) break;  // a single unit wider than the line
+            if (breaks.empty() && walk > begin) breaks.push_back(walk);  // one piece of kMaxLineBytes
+        };
+        const auto shapeTo = [&](size_t index) { return shaper_.ShapeRange(text, begin, breaks[index], font, size); };
+
+        // The longest prefix that fits, ending at a break: double the number of break positions
+        // tried until a prefix is too wide, then halve the interval. The prefix width grows with
+        // its length, so this shapes O(log n) prefixes of about a line each.
+        findBreaks(1);
+        if (breaks.empty()) break;
+        ShapedText best = shapeTo(0);
+        size_t fits = 0;
+        size_t tooWide = 0;  // 0: none found yet
+        if (best.advance <= maxWidth) {
+            for (size_t probe = 2;; probe *= 2) {
+                findBreaks(probe);
+                const size_t index = std::min(probe, breaks.size()) - 1;
+                if (index == fits) break;  // no more break positions
+                ShapedText shaped = shapeTo(index);
+                if (shaped.advance > maxWidth) {
+                    tooWide = index;
+                    break;
+                }
+                fits = index;
+                best = std::move(shaped);
+            }
+            while (tooWide != 0 && tooWide - fits > 1) {
+                const size_t mid = fits + (tooWide - fits) / 2;
+                ShapedText shaped = shapeTo(mid);
+                if (shaped.advance > maxWidth) {
+                    tooWide = mid;
+                } else {
+                    fits = mid;
+                    best = std::move(shaped);
+                }
+            }
         }
-        out.push_back(std::move(bestShape));
-        begin = best;
+        // else: a single unit wider than the line is a piece of its own.
+        out.push_back(std::move(best));
+        begin = breaks[fits];
+        ++pieces;
     }
+    return begin;
 }
 
-void TextLayout::LayoutParagraph(std::string_view text, size_t begin, size_t end, const TextStyle& style,
-                                 float maxWidth, std::vector<Line>& lines) {
+bool TextLayout::LayoutParagraph(std::string_view text, size_t begin, size_t end, const TextStyle& style,
+                                 float maxWidth, std::vector<Line>& lines, Limits& limits) {
     Font& font = *style.font;
     const int size = SizeOf(style);
     const float spaceWidth = shaper_.Shape(" ", font, size).advance;
+    const size_t firstLine = lines.size();
     Line line;
     bool placedAny = false;   // in this paragraph
     bool directionKnown = false;
     bool rightToLeft = false;
+    bool complete = true;
+    const auto finish = [&] {
+        for (size_t i = firstLine; i < lines.size(); ++i) lines[i].rightToLeft = rightToLeft;
+    };
     size_t pos = begin;
     while (pos < end) {
-        float spaces = 0.0f;
-        for (size_t p = pos; p < end && IsSpace(DecodeUtf8(text, p));) {
-            spaces += spaceWidth;
-            pos = p;
-        }
+        // With a line limit, no more text is looked at than the lines left can hold.
+        const size_t linesLeft = limits.maxLines == 0 ? 0 : limits.maxLines - lines.size();
+        const size_t budget = (linesLeft + 1) * kMaxLineBytes;
+        const auto scanLimit = [&](size_t from) { return linesLeft == 0 || end - from <= budget ? end : from + budget; };
+        // Spaces and tabs are single bytes, and no byte of a longer UTF-8 sequence equals them.
+        const size_t spacesEnd = scanLimit(pos);
+        size_t wordStart = pos;
+        while (wordStart < spacesEnd && IsSpaceByte(text[wordStart])) ++wordStart;
+        const float spaces = static_cast<float>(wordStart - pos) * spaceWidth;
+        pos = wordStart;
         if (pos >= end) break;  // trailing spaces take no room
+        if (pos == spacesEnd) {  // more spaces than the lines left can show
+            complete = false;
+            break;
+        }
+        const size_t scanEnd = scanLimit(pos);
         size_t wordEnd = pos;
-        for (size_t p = pos; p < end && !IsSpace(DecodeUtf8(text, p));) wordEnd = p;
+        while (wordEnd < scanEnd && !IsSpaceByte(text[wordEnd])) ++wordEnd;
 
-        ShapedText word = shaper_.ShapeRange(text, pos, wordEnd, font, size);
+        std::vector<ShapedText> parts;
+        size_t partsEnd = wordEnd;
+        // A word longer than a line can hold is broken without shaping it whole first.
+        const bool huge = wordEnd - pos > kMaxLineBytes;
+        if (!huge || style.noWrap) {
+            parts.push_back(shaper_.ShapeRange(text, pos, wordEnd, font, size));
+        }
+        if (!style.noWrap && (huge || parts.front().advance > maxWidth)) {
+            parts.clear();
+            partsEnd = BreakWord(text, pos, wordEnd, style, maxWidth, linesLeft, parts);
+            if (parts.size() > 1) limits.brokeWords = true;
+        }
         if (!directionKnown) {
-            for (const GlyphRun& run : word.runs) {
+            for (const GlyphRun& run : parts.front().runs) {
                 if (run.script != HB_SCRIPT_COMMON && run.script != HB_SCRIPT_INHERITED) {
-                    rightToLeft = word.rightToLeft;
+                    rightToLeft = parts.front().rightToLeft;
                     directionKnown = true;
                     break;
                 }
             }
         }
-        std::vector<ShapedText> parts;
-        if (!style.noWrap && word.advance > maxWidth)
-            BreakWord(text, pos, wordEnd, style, maxWidth, parts);
-        else
-            parts.push_back(std::move(word));
         for (size_t i = 0; i < parts.size(); ++i) {
             // Spaces count before a word's first part; a wrapped line starts at its edge, but
             // a paragraph's leading spaces stay.
@@ -93,16 +153,76 @@ void TextLayout::LayoutParagraph(std::string_view text, size_t begin, size_t end
             if (!style.noWrap && !line.pieces.empty() && line.width + gap + parts[i].advance > maxWidth) {
                 lines.push_back(std::move(line));
                 line = Line{};
+                if (limits.Full(lines.size())) {
+                    limits.truncated = true;
+                    finish();
+                    return false;
+                }
             }
             if (line.pieces.empty() && placedAny) gap = 0.0f;
             line.width += gap + parts[i].advance;
             line.pieces.push_back({std::move(parts[i]), gap});
             placedAny = true;
         }
+        if (partsEnd < wordEnd || (wordEnd == scanEnd && scanEnd < end)) {  // the line limit stopped it
+            complete = false;
+            break;
+        }
         pos = wordEnd;
     }
     lines.push_back(std::move(line));  // an empty paragraph is an empty line
-    lines.back().rightToLeft = rightToLeft;
+    if (!complete) limits.truncated = true;
+    finish();
+    return complete;
+}
+
+int TextLayout::LinesThatCanShow(const TextStyle& style, float height) {
+    if (!style.font || style.font->FaceCount() == 0) return 1;
+    FontFace& primary = style.font->Face(0);
+    primary.SetPixelSize(SizeOf(style));
+    float lineHeight = static_cast<float>(primary.face->size->metrics.height) / 64.0f;
+    lineHeight *= style.lineSpacing > 0.0f ? style.lineSpacing : 1.0f;
+    if (!(lineHeight > 0.0f) || !(height > 0.0f)) return 1;
+    // One more than whole lines can fill: a part of a line shows at each edge.
+    const float lines = std::ceil(height / lineHeight) + 1.0f;
+    return lines >= 100000.0f ? 100000 : static_cast<int>(lines);
+}
+
+LaidOutText TextLayout::LayoutToFit(std::string_view text, const TextStyle& style, float width, float height,
+                                    int minPixelSize) {
+    const int largest = SizeOf(style);
+    const int smallest = std::clamp(minPixelSize, 1, largest);
+    TextStyle sized = style;
+    const auto layoutAt = [&](int pixelSize) {
+        sized.pixelSize = pixelSize;
+        sized.maxLines = LinesThatCanShow(sized, height);
+        return Layout(text, sized, width, height);
+    };
+    const auto fits = [&](const LaidOutText& laid) {
+        if (laid.truncated || laid.brokeWords || laid.blockHeight > height + 0.5f) return false;
+        for (const TextLine& line : laid.lines)
+            if (line.width > width + 0.5f) return false;
+        return true;
+    };
+    LaidOutText laid = layoutAt(largest);
+    if (fits(laid) || largest == smallest) return laid;
+    // Fitting only gets easier as the size shrinks: search the largest size that fits.
+    int lo = smallest, hi = largest - 1;
+    bool found = false;
+    LaidOutText best;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        LaidOutText trial = layoutAt(mid);
+        if (fits(trial)) {
+            best = std::move(trial);
+            found = true;
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    if (found) return best;
+    return layoutAt(smallest);
 }
 
 LaidOutText TextLayout::Layout(std::string_view text, const TextStyle& style, float width, float height) {
@@ -111,17 +231,22 @@ LaidOutText TextLayout::Layout(std::string_view text, const TextStyle& style, fl
     const int size = SizeOf(style);
     out.pixelSize = size;
     std::vector<Line> lines;
+    Limits limits;
+    limits.maxLines = style.maxLines > 0 ? static_cast<size_t>(style.maxLines) : 0;
     for (size_t begin = 0; begin <= text.size();) {
         size_t end = text.find('\n', begin);
         if (end == std::string_view::npos) end = text.size();
-        const size_t before = lines.size();
-        LayoutParagraph(text, begin, end, style, width, lines);
-        const bool rtl = lines.back().rightToLeft;
-        for (size_t i = before; i < lines.size(); ++i) lines[i].rightToLeft = rtl;
-        begin = end + 1;
+        if (!LayoutParagraph(text, begin, end, style, width, lines, limits)) break;
         if (end == text.size()) break;
+        if (limits.Full(lines.size())) {
+            limits.truncated = true;
+            break;
+        }
+        begin = end + 1;
     }
     if (text.empty()) lines.clear();
+    out.truncated = limits.truncated;
+    out.brokeWords = limits.brokeWords;
 
     // Metrics of every face the block uses, so tall scripts are not clipped.
     FontFace& primary = style.font->Face(0);

@@ -3,8 +3,9 @@
 // rectangle's width between words (a word wider than the rectangle is broken between
 // characters), each line aligned left, centred or right, the block aligned top, middle or
 // bottom. Coordinates are pixels from the rectangle's top-left corner, y down. Text that does
-// not fit in height overflows (the rasteriser clips it). Right-to-left paragraphs (first
-// strong script Arabic, Hebrew, …) place their words from the right. Main thread only.
+// not fit in height overflows (the rasteriser clips it) unless a line limit leaves the rest
+// out; LayoutToFit shrinks the size until it fits. Right-to-left paragraphs (first strong
+// script Arabic, Hebrew, …) place their words from the right. Main thread only.
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,10 @@ struct TextStyle {
     VerticalAlign vertical = VerticalAlign::Top;
     float lineSpacing = 0.0f;    // multiple of the font's line height; 0 → 1
     bool noWrap = false;         // default: wrap at the rectangle width
+    // Lay out at most this many lines (0: all); the text after them is left out and the result
+    // marked `truncated`. Text elements pass the lines that can show, so that the cost of a
+    // layout is bounded by its rectangle, not by the length of the text.
+    int maxLines = 0;
 };
 
 struct PlacedGlyph {
@@ -49,13 +54,29 @@ struct LaidOutText {
     float lineHeight = 0.0f;
     float blockTop = 0.0f;    // y of the block's top edge
     float blockHeight = 0.0f;
+    bool truncated = false;   // text was left out (maxLines)
+    bool brokeWords = false;  // a word wider than the rectangle was broken between characters
 };
 
 class TextLayout {
 public:
     explicit TextLayout(const FontRegistry& registry) : shaper_(registry) {}
 
+    // A piece of a broken word holds at most this many bytes, whatever their width: characters
+    // that take no room (marks on marks) cannot make one piece cost the whole text.
+    static constexpr size_t kMaxLineBytes = 2048;
+
     LaidOutText Layout(std::string_view text, const TextStyle& style, float width, float height);
+    // How many lines of this style can show, wholly or in part, in a rectangle `height` pixels
+    // high (at least 1), from the metrics of the style's first face.
+    int LinesThatCanShow(const TextStyle& style, float height);
+    // Best fit: the layout at the largest pixel size from `minPixelSize` up to style.pixelSize
+    // at which the whole text fits the rectangle (nothing left out, no word broken between
+    // characters, the block no taller than `height`); when none fits, the layout at
+    // `minPixelSize`, cut to the lines that can show. Only the lines that can show are laid out
+    // at each size tried (style.maxLines is replaced).
+    LaidOutText LayoutToFit(std::string_view text, const TextStyle& style, float width, float height,
+                            int minPixelSize);
     TextShaper& Shaper() { return shaper_; }
 
 private:
@@ -69,10 +90,20 @@ private:
         bool rightToLeft = false;
     };
 
-    void LayoutParagraph(std::string_view text, size_t begin, size_t end, const TextStyle& style, float maxWidth,
-                         std::vector<Line>& lines);
-    void BreakWord(std::string_view text, size_t begin, size_t end, const TextStyle& style, float maxWidth,
-                   std::vector<ShapedText>& out);
+    struct Limits {
+        size_t maxLines = 0;  // 0: no limit
+        bool truncated = false;
+        bool brokeWords = false;
+        bool Full(size_t lines) const { return maxLines != 0 && lines >= maxLines; }
+    };
+    // Returns false when the line limit stopped it before `end`.
+    bool LayoutParagraph(std::string_view text, size_t begin, size_t end, const TextStyle& style, float maxWidth,
+                         std::vector<Line>& lines, Limits& limits);
+    // Splits text[begin, end) into pieces that each fit `maxWidth` (a single unbreakable unit
+    // wider than it makes a piece of its own), at most `maxPieces` of them (0: all); returns
+    // where it stopped.
+    size_t BreakWord(std::string_view text, size_t begin, size_t end, const TextStyle& style, float maxWidth,
+                     size_t maxPieces, std::vector<ShapedText>& out);
 
     TextShaper shaper_;
 };

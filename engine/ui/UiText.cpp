@@ -1,10 +1,13 @@
 #include "engine/ui/UiText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/GameObject.h"
 #include "engine/text/FontRegistry.h"
 #include "engine/text/TextRasterizer.h"
 #include "engine/ui/UiRenderer.h"
@@ -25,6 +28,12 @@ FontRegistry& DefaultFonts() {
 
 int RoundToInt(float v) { return static_cast<int>(std::lround(v)); }
 
+std::string Shortest(float v) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return std::string(buffer, result.ptr);
+}
+
 }  // namespace
 
 void UiText::SetFonts(FontRegistry* registry) { gFonts = registry; }
@@ -36,7 +45,9 @@ UiText::UiText(const UiText& other)
       fontName(other.fontName),
       fontSize(other.fontSize),
       horizontalAlignment(other.horizontalAlignment),
-      verticalAlignment(other.verticalAlignment) {}
+      verticalAlignment(other.verticalAlignment),
+      bestFit(other.bestFit),
+      minFontSize(other.minFontSize) {}
 
 UiText::~UiText() {
     // Only release through a renderer that is still the running one: at shutdown the renderer
@@ -47,16 +58,18 @@ UiText::~UiText() {
     }
 }
 
-bool UiText::Matches(int pixelSize, int width, int height) const {
-    return key_.valid && key_.pixelSize == pixelSize && key_.width == width && key_.height == height &&
+bool UiText::Matches(int pixelSize, int minPixelSize, int width, int height) const {
+    return key_.valid && key_.pixelSize == pixelSize && key_.minPixelSize == minPixelSize && key_.width == width &&
+           key_.height == height &&
            key_.horizontal == horizontalAlignment && key_.vertical == verticalAlignment && key_.text == text &&
            key_.fontName == fontName;
 }
 
-void UiText::Rasterize(Renderer& renderer, int pixelSize, int width, int height) const {
+void UiText::Rasterize(Renderer& renderer, int pixelSize, int minPixelSize, int width, int height) const {
     key_.text = text;
     key_.fontName = fontName;
     key_.pixelSize = pixelSize;
+    key_.minPixelSize = minPixelSize;
     key_.horizontal = horizontalAlignment;
     key_.vertical = verticalAlignment;
     key_.width = width;
@@ -76,6 +89,7 @@ void UiText::Rasterize(Renderer& renderer, int pixelSize, int width, int height)
     if (!font || text.empty() || width <= 0 || height <= 0) {
         if (owner_ == &renderer && texture_) renderer.DestroyTexture(texture_);
         texture_ = {};
+        drawnPixelSize_ = 0;
         return;
     }
     if (!layout_) layout_ = std::make_unique<TextLayout>(fonts);
@@ -84,10 +98,31 @@ void UiText::Rasterize(Renderer& renderer, int pixelSize, int width, int height)
     style.pixelSize = pixelSize;
     style.horizontal = horizontalAlignment;
     style.vertical = verticalAlignment;
-    const LaidOutText laid = layout_->Layout(text, style, static_cast<float>(width), static_cast<float>(height));
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    LaidOutText laid;
+    if (minPixelSize > 0) {
+        laid = layout_->LayoutToFit(text, style, w, h, minPixelSize);
+    } else {
+        // Only the lines that can show are laid out: a caption of megabytes costs one screenful.
+        style.maxLines = layout_->LinesThatCanShow(style, h);
+        laid = layout_->Layout(text, style, w, h);
+    }
+    drawnPixelSize_ = laid.pixelSize;
     const Image image = TextRasterizer::Rasterize(laid, width, height, Color::White());
     texture_ = TextRasterizer::Upload(renderer, image, owner_ == &renderer ? texture_ : TextureId{});
     owner_ = &renderer;
+}
+
+int UiText::PixelSizeOf(float size, float scale, bool logCut) const {
+    const float pixels = size * scale;
+    if (!(pixels >= 1.0f)) return 1;  // also NaN
+    if (pixels <= static_cast<float>(kMaxPixelSize)) return RoundToInt(pixels);
+    if (logCut && size != warnedSize_) {
+        Log::Warning("UiText: font size " + Shortest(size) + " (" + Shortest(std::round(pixels)) + " px) cut to " +
+                     std::to_string(kMaxPixelSize) + " px on '" + gameObject()->name() + "'");
+        warnedSize_ = size;
+    }
+    return kMaxPixelSize;
 }
 
 bool UiText::BuildQuad(Quad& quad) const {
@@ -96,11 +131,12 @@ bool UiText::BuildQuad(Quad& quad) const {
     const float scale = std::sqrt(quad.parent.a * quad.parent.a + quad.parent.b * quad.parent.b);
     const int width = RoundToInt(quad.size.x * scale);
     const int height = RoundToInt(quad.size.y * scale);
-    const int pixelSize = std::max(1, RoundToInt(fontSize * scale));
-    if (!Matches(pixelSize, width, height)) {
+    const int pixelSize = PixelSizeOf(fontSize, scale, true);
+    const int minPixelSize = bestFit ? std::min(pixelSize, PixelSizeOf(minFontSize, scale, false)) : 0;
+    if (!Matches(pixelSize, minPixelSize, width, height)) {
         UiRenderer* ui = UiRenderer::Current();
         if (!ui) return false;
-        Rasterize(ui->renderer(), pixelSize, width, height);
+        Rasterize(ui->renderer(), pixelSize, minPixelSize, width, height);
     }
     if (!texture_) return false;
     quad.color = color;

@@ -28,6 +28,16 @@ public:
     float fontSize = 14.0f;  // pixels per em, in layer units (scaled with the layer)
     HorizontalAlign horizontalAlignment = HorizontalAlign::Left;
     VerticalAlign verticalAlignment = VerticalAlign::Top;
+    // Best fit: text that does not fit its rectangle at fontSize is drawn at the largest size
+    // down to minFontSize (layer units) at which it fits whole; below that it is cut to the
+    // lines that show and clipped. Off: drawn at fontSize, clipped at the rectangle.
+    bool bestFit = false;
+    float minFontSize = 10.0f;
+
+    // No text is drawn with an em larger than this many target pixels (a quarter of a 1080 x
+    // 1920 screen's height and then some): larger sizes show a letter or two and cost seconds
+    // and gigabytes to rasterise. A larger size is cut to it and logged.
+    static constexpr int kMaxPixelSize = 512;
 
     UiText() = default;
     UiText(const UiText& other);  // copies the settings, never the texture
@@ -40,6 +50,8 @@ public:
     TextureId texture() const { return texture_; }
     // How many times the text was rasterised; for tests of the change detection.
     int rasterCount() const { return rasterCount_; }
+    // The pixel size of the last rasterisation (after the bound and best fit; 0 before any).
+    int drawnPixelSize() const { return drawnPixelSize_; }
 
     // The registry every UiText uses from now on (not owned; null goes back to the default).
     static void SetFonts(FontRegistry* registry);
@@ -50,13 +62,16 @@ private:
         std::string text;
         std::string fontName;
         int pixelSize = 0;
+        int minPixelSize = 0;  // 0: no best fit
         HorizontalAlign horizontal = HorizontalAlign::Left;
         VerticalAlign vertical = VerticalAlign::Top;
         int width = 0, height = 0;
         bool valid = false;
     };
-    bool Matches(int pixelSize, int width, int height) const;
-    void Rasterize(Renderer& renderer, int pixelSize, int width, int height) const;
+    bool Matches(int pixelSize, int minPixelSize, int width, int height) const;
+    void Rasterize(Renderer& renderer, int pixelSize, int minPixelSize, int width, int height) const;
+    // fontSize (or minFontSize) in target pixels, at least 1, at most kMaxPixelSize.
+    int PixelSizeOf(float size, float scale, bool logCut) const;
 
     mutable Key key_;
     mutable TextureId texture_;
@@ -64,6 +79,8 @@ private:
     mutable std::unique_ptr<TextLayout> layout_;
     mutable std::string warnedFont_;
     mutable int rasterCount_ = 0;
+    mutable int drawnPixelSize_ = 0;
+    mutable float warnedSize_ = 0.0f;  // the last size logged as cut
 };
 
 }  // namespace kn

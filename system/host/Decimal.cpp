@@ -1,6 +1,7 @@
 #include "system/host/Decimal.h"
 
 #include <charconv>
+#include <cmath>
 
 namespace kinora {
 
@@ -13,6 +14,8 @@ std::optional<double> ParseDecimal(std::string_view text) {
     double value = 0.0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    // from_chars reads "nan", "inf", "infinity" and "nan(...)"; none is a length or a size.
+    if (!std::isfinite(value)) return std::nullopt;
     return value;
 }
 

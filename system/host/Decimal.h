@@ -6,7 +6,8 @@
 
 namespace kinora {
 
-// The number, or nothing when the text is blank or not a number as a whole.
+// The number, or nothing when the text is blank, not a number as a whole, or not finite
+// ("nan", "inf", "Infinity", "nan(123)", a value beyond the range of double).
 std::optional<double> ParseDecimal(std::string_view text);
 
 }  // namespace kinora

@@ -1,5 +1,7 @@
 #include "system/host/RecordJson.h"
 
+#include "engine/json/JsonReader.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -25,8 +27,8 @@ const char* KindName(const Json& value) {
 
 Json Parse(std::string_view text) {
     try {
-        return Json::parse(text);
-    } catch (const Json::exception& error) {
+        return kn::JsonReader::Parse(text);
+    } catch (const kn::JsonError& error) {
         throw RecordError({}, std::string("not JSON: ") + error.what());
     }
 }

@@ -19,9 +19,11 @@ using Json = nlohmann::ordered_json;
 // "text", "number", "list", ... for messages.
 const char* KindName(const Json& value);
 
+// The JSON value of `text`, through the engine's bounded reader (nesting at most
+// kn::JsonReader::kDefaultMaxDepth levels, objects built in linear time); throws RecordError.
+Json Parse(std::string_view text);
 // Parses `text` into a record through T::FromJsonValue; every failure becomes a RecordError
 // naming `recordName`.
-Json Parse(std::string_view text);
 void RequireObject(const Json& value);
 // Compact text; throws RecordError when a text field holds bytes that are not UTF-8.
 std::string Dump(const Json& value, std::string_view recordName);

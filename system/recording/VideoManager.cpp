@@ -98,7 +98,12 @@ void VideoManager::StartRecording() {
         length = plugin->GetAudioDelay(GamePlayerPrefs::GetString(ConstantStrings::AUD).value_or(""));
     std::optional<double> seconds = length ? ParseDecimal(*length) : std::nullopt;
     if (!seconds || *seconds < 0) {
-        // Without a length there is nothing to record: say so and go back to editing.
+        // Without a length there is nothing to record: say so and go back to editing. A
+        // recording that ran until now was cancelled above; it is abandoned like StopPasue does
+        // (no "stopCapturing", which would have the host finish and merge it), so nothing of it
+        // captures on.
+        isRecording = false;
+        inProgress_ = false;
         kn::Log::Error("ABC recording not started: no length for the music" + (length ? ": " + *length : std::string()));
         PluginInterface::ShowToast("Something went wrong");
         if (LoaderManager* loader = LoaderManager::instance.get()) loader->DisableLoading();

@@ -52,6 +52,10 @@ ThemeText* Caption(kn::Scene& scene, const char* name, kn::GameObject* parent) {
     auto* text = textObject->AddComponent<kn::UiText>();
     text->fontName = "exo";
     text->fontSize = 40.0f;
+    // A caption that does not fit its rectangle at the theme's size shrinks until it does
+    // (long texts, scripts with marks above and below the line); clipping is the last resort.
+    text->bestFit = true;
+    text->minFontSize = CaptionLayout::kMinFontSize;
     text->horizontalAlignment = kn::HorizontalAlign::Center;
     text->verticalAlignment = kn::VerticalAlign::Middle;
     text->raycastTarget = false;

@@ -46,6 +46,7 @@ struct CaptionLayout {
     static constexpr float kHeight = 180.0f;
     static constexpr float kSideInset = 40.0f;  // left and right reference rectangles from the edge
     static constexpr float kRowInset = 220.0f;  // top and bottom rows' centres from the edge
+    static constexpr float kMinFontSize = 14.0f;  // best fit shrinks a caption down to this size
 };
 
 Theme1Slideshow BuildTheme1Slideshow(kn::Scene& scene);

@@ -63,7 +63,10 @@ void ThemeText::SetFontSize(std::string_view size) {
     if (Blank(size)) return;
     const std::optional<double> value = ParseDecimal(size);
     if (!value) throw std::invalid_argument("font size '" + std::string(size) + "' is not a number");
-    if (themeText) themeText->fontSize = static_cast<float>(*value) + 15.0f;
+    // Any finite value is taken; the text element bounds what it draws. Kept within float's
+    // range so that the conversion is defined.
+    constexpr double kLargest = 1e6;
+    if (themeText) themeText->fontSize = static_cast<float>(std::clamp(*value, -kLargest, kLargest)) + 15.0f;
 }
 
 const kn::Ref<kn::RectTransform>* ThemeText::ReferenceFor(std::string_view x, std::string_view y,

@@ -64,6 +64,15 @@ TEST_F(SnapshotCommand, WritesTheFirstPictureFullScreenWithItsCaptionWhereTheRec
 
 TEST_F(SnapshotCommand, RefusesWhatItCannotUse) {
     std::ofstream(folder.File("bad.json")) << "{ not json";
+    std::ofstream(folder.File("deep.json")) << R"({"id":"x","a":)" << std::string(70000, '[') << std::string(70000, ']')
+                                            << R"(,"imageList":[]})";
+    {
+        const test::CommandResult r = test::RunCommand(test::Quote(kKinora) + " snapshot " +
+                                                       test::Quote(folder.File("deep.json")) + " --at 0 -o " +
+                                                       test::Quote(folder.File("o")) + " 2>&1");
+        EXPECT_NE(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find("nested deeper than"), std::string::npos) << r.output;
+    }
     for (const std::string& args : {test::Quote(folder.File("missing.json")) + " --at 0 -o " + test::Quote(folder.File("o")),
                                     test::Quote(folder.File("bad.json")) + " --at 0 -o " + test::Quote(folder.File("o")),
                                     test::Quote(folder.File("theme/sample-theme.json")) + " --at soon -o " +

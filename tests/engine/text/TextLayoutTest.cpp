@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/text/TextRasterizer.h"
 #include "tests/engine/text/FontFixture.h"
@@ -175,6 +177,89 @@ TEST_F(FontTest, DevanagariCaptionInksInsideItsRectangle) {
     EXPECT_GT(box.minY, 0);   // tall Devanagari letters and the head line are not clipped
     EXPECT_LT(box.maxY, 119);
     EXPECT_NEAR(box.minX, 299 - box.maxX, 6);
+}
+
+// Best fit: captions that overflow their rectangle shrink until every line shows whole, so no
+// script loses its marks above the head line or its last lines.
+TEST_F(FontTest, BestFitShrinksOverflowingTextUntilItShowsWhole) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* font;
+    } cases[] = {
+        {"devanagari", "नमस्ते दुनिया, आज का दिन बहुत सुंदर है और हम सब यहाँ हैं", "indieflower"},
+        {"arabic", "مرحبا بالعالم هذا يوم جميل جدا ونحن جميعا هنا معا", "exo"},
+        {"latin", "Happy birthday to the best friend anyone could ask for", "quicksand"},
+        {"one long word", "Supercalifragilisticexpialidocious", "exo"},
+    };
+    constexpr int W = 300, H = 120, kAsked = 60, kMin = 10;
+    for (const Case& c : cases) {
+        TextStyle style{.font = &F(c.font), .pixelSize = kAsked, .horizontal = HorizontalAlign::Center,
+                        .vertical = VerticalAlign::Middle};
+        const LaidOutText plain = layout_->Layout(c.text, style, W, H);
+        ASSERT_TRUE(plain.blockHeight > H || plain.brokeWords) << c.name << " must overflow at the asked size";
+        const LaidOutText fit = layout_->LayoutToFit(c.text, style, W, H, kMin);
+        EXPECT_LT(fit.pixelSize, kAsked) << c.name;
+        EXPECT_GT(fit.pixelSize, kMin) << c.name;
+        EXPECT_FALSE(fit.truncated) << c.name;
+        EXPECT_FALSE(fit.brokeWords) << c.name;
+        EXPECT_LE(fit.blockHeight, H) << c.name;
+        // Every glyph of the text is placed, and all ink lies inside the rectangle.
+        const LaidOutText tall = layout_->Layout(c.text, {.font = &F(c.font), .pixelSize = fit.pixelSize}, W, 10000);
+        EXPECT_EQ(fit.glyphs.size(), tall.glyphs.size()) << c.name;
+        const Box box = Inked(TextRasterizer::Rasterize(fit, W, H, Color::White()));
+        ASSERT_FALSE(box.Empty()) << c.name;
+        EXPECT_GT(box.minY, 0) << c.name;
+        EXPECT_LT(box.maxY, H - 1) << c.name;
+        // The largest size that fits: one pixel more does not.
+        TextStyle larger = style;
+        larger.pixelSize = fit.pixelSize + 1;
+        const LaidOutText next = layout_->LayoutToFit(c.text, larger, W, H, fit.pixelSize + 1);
+        EXPECT_TRUE(next.blockHeight > H || next.brokeWords || next.truncated) << c.name;
+    }
+}
+
+TEST_F(FontTest, BestFitKeepsTextThatFitsAndStopsAtTheMinimum) {
+    const TextStyle style{.font = &F("exo"), .pixelSize = 30};
+    EXPECT_EQ(layout_->LayoutToFit("short", style, 300, 120, 10).pixelSize, 30);
+    std::string longText;
+    for (int i = 0; i < 400; ++i) longText += "word ";
+    const LaidOutText atMinimum = layout_->LayoutToFit(longText, style, 300, 120, 12);
+    EXPECT_EQ(atMinimum.pixelSize, 12);
+    EXPECT_TRUE(atMinimum.truncated);
+    EXPECT_LE(static_cast<int>(atMinimum.lines.size()), layout_->LinesThatCanShow({.font = &F("exo"), .pixelSize = 12}, 120));
+}
+
+// Only the lines that can show are laid out, whatever the text: the work is bounded by the
+// rectangle. Each text here is 50 MB.
+TEST_F(FontTest, HugeTextsLayOutOnlyTheLinesThatCanShow) {
+    constexpr size_t kBytes = 50u << 20;
+    const auto repeat = [&](std::string_view unit) {
+        std::string text;
+        text.reserve(kBytes + unit.size());
+        while (text.size() < kBytes) text += unit;
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"words", repeat("lorem ipsum ")});
+    cases.push_back({"one word", repeat("x")});
+    cases.push_back({"line breaks", repeat("\n")});
+    cases.push_back({"marks on one letter", "a" + repeat("\u0301")});
+    cases.push_back({"spaces then a word", repeat(" ") + "end"});
+    for (const Case& c : cases) {
+        TextStyle style{.font = &F("exo"), .pixelSize = 20, .vertical = VerticalAlign::Middle};
+        style.maxLines = layout_->LinesThatCanShow(style, 180);
+        const LaidOutText laid = layout_->Layout(c.text, style, 560, 180);
+        EXPECT_LE(static_cast<int>(laid.lines.size()), style.maxLines) << c.name;
+        EXPECT_LT(laid.glyphs.size(), 200000u) << c.name;
+        EXPECT_TRUE(laid.truncated) << c.name;
+        const LaidOutText fit = layout_->LayoutToFit(c.text, {.font = &F("exo"), .pixelSize = 60}, 560, 180, 14);
+        EXPECT_LT(fit.glyphs.size(), 200000u) << c.name;
+    }
 }
 
 TEST_F(FontTest, TransparentColourGivesNoInk) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -128,6 +129,73 @@ TEST_F(UiTextRender, UnknownFontFallsBackAndSaysSo) {
     engine.Step();
     EXPECT_FALSE(Ink(0).Empty());
     EXPECT_TRUE(log.ContainsPrefix(kn::LogLevel::Error, "UiText: no font named 'Exo'"));
+}
+
+// Sizes far beyond the screen are cut to the largest drawn size and said so once; the size
+// actually drawn stays within the bound (a 60000 size took seconds and gigabytes).
+TEST_F(UiTextRender, SizesBeyondTheBoundAreCutAndLogged) {
+    kn::LogCapture log;
+    kn::UiText* t = Text({0.5f, 0.5f}, {200, 100}, "W");
+    t->color = {1, 1, 1, 1};
+    t->fontSize = 60000.0f;
+    engine.Step();
+    engine.Step();
+    EXPECT_EQ(t->drawnPixelSize(), kn::UiText::kMaxPixelSize);
+    size_t cutLines = 0;
+    for (const std::string& line : log.Texts(kn::LogLevel::Warning))
+        cutLines += line.starts_with("UiText: font size 60000 (60000 px) cut to 512 px");
+    EXPECT_EQ(cutLines, 1u) << "logged once, not every frame";
+    t->fontSize = std::numeric_limits<float>::quiet_NaN();
+    engine.Step();
+    EXPECT_EQ(t->drawnPixelSize(), 1) << "a size that is no number draws at the smallest size";
+}
+
+// Only the lines that can show are laid out: a caption of 50 MB is drawn in one frame.
+TEST_F(UiTextRender, AHugeCaptionDrawsItsFirstLines) {
+    std::string text;
+    text.reserve(50u << 20);
+    while (text.size() < (50u << 20)) text += "caption words ";
+    kn::UiText* t = Text({0.5f, 0.5f}, {200, 100}, text);
+    t->color = {1, 1, 1, 1};
+    t->verticalAlignment = kn::VerticalAlign::Top;
+    engine.Step();
+    EXPECT_EQ(t->rasterCount(), 1);
+    const Box ink = Ink(0);
+    ASSERT_FALSE(ink.Empty());
+    EXPECT_LT(ink.top, 15) << "the text's beginning shows at the top";
+    t->bestFit = true;
+    t->minFontSize = 12.0f;
+    engine.Step();
+    EXPECT_EQ(t->drawnPixelSize(), 12) << "best fit gives up at its minimum";
+}
+
+// Best fit: a Devanagari or Arabic caption that overflows at its size is drawn smaller, whole:
+// its ink keeps clear of the rectangle's edges instead of being cut there.
+TEST_F(UiTextRender, BestFitShrinksACaptionUntilNothingIsCut) {
+    for (const char* caption : {"नमस्ते दुनिया, आज का दिन बहुत सुंदर है", "مرحبا بالعالم هذا يوم جميل جدا ونحن هنا"}) {
+        for (bool bestFit : {false, true}) {
+            kn::UiText* t = Text({0.5f, 0.5f}, {200, 100}, caption);
+            t->fontName = "exo";
+            t->color = {1, 1, 1, 1};
+            t->fontSize = 40.0f;
+            t->horizontalAlignment = kn::HorizontalAlign::Center;
+            t->verticalAlignment = kn::VerticalAlign::Middle;
+            t->bestFit = bestFit;
+            t->minFontSize = 8.0f;
+            engine.Step();
+            const Box ink = Ink(0);
+            ASSERT_FALSE(ink.Empty()) << caption;
+            if (bestFit) {
+                EXPECT_LT(t->drawnPixelSize(), 40) << caption;
+                EXPECT_GT(ink.top, 0) << caption;
+                EXPECT_LT(ink.bottom, 99) << caption;
+            } else {
+                EXPECT_EQ(t->drawnPixelSize(), 40) << caption << ": without best fit the size stays";
+            }
+            engine.Destroy(t->gameObject());
+            engine.Step();
+        }
+    }
 }
 
 }  // namespace

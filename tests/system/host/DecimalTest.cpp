@@ -15,5 +15,14 @@ TEST(Decimal, ReadsInvariantNumbersAndRefusesTheRest) {
     for (const Case& c : cases) EXPECT_EQ(ParseDecimal(c.text), c.value) << '"' << c.text << '"';
 }
 
+// Non-finite values are no numbers in a record's sense: a music length of "NaN" would make the
+// recorder capture for ever, a font size of "inf" would make a caption vanish.
+TEST(Decimal, RefusesNonFiniteValues) {
+    const char* cases[] = {"nan", "NaN", "-nan", "+nan", "nan(123)", "inf", "-inf", "+INF", "Infinity",
+                           "-infinity", " inf ", "1e400", "-1e400"};
+    for (const char* text : cases) EXPECT_EQ(ParseDecimal(text), std::nullopt) << '"' << text << '"';
+    EXPECT_EQ(ParseDecimal("1e308"), 1e308) << "large but finite is a number";
+}
+
 }  // namespace
 }  // namespace kinora

@@ -353,6 +353,23 @@ TEST_F(PluginInterfaceTest, ThemeConfigMessageStoresThenReadsTheCatalogue) {
     EXPECT_TRUE(log.ContainsPrefix(kn::LogLevel::Error, "message ThemeConfig for 'PluginInterface' failed"));
 }
 
+TEST_F(PluginInterfaceTest, ADeeplyNestedCatalogueIsRefusedAndTheOneHeldBeforeStays) {
+    PluginInterface* plugin = Create();
+    engine_.SendMessage("PluginInterface", "ThemeConfig", R"({"frames":[{"key":"Gold"}]})");
+    engine_.Step();
+    kn::LogCapture log;
+    const std::string deep = R"({"frames":[{"key":"Silver"}],"x":)" + std::string(70000, '[') +
+                             std::string(70000, ']') + R"(,"overlays":[]})";
+    engine_.SendMessage("PluginInterface", "ThemeConfig", deep);
+    engine_.Step();
+    ASSERT_TRUE(plugin->themeConfig.has_value());
+    EXPECT_EQ(plugin->themeConfig->frames->at(0).key, "Gold");
+    bool reported = false;
+    for (const std::string& line : log.Texts(kn::LogLevel::Error))
+        reported |= line.find("nested deeper than") != std::string::npos;
+    EXPECT_TRUE(reported);
+}
+
 TEST_F(PluginInterfaceTest, ScreenFlagMessageSetsTheBackKeyFlag) {
     PluginInterface* plugin = Create();
     engine_.SendMessage("PluginInterface", "OnScreenFlag", "first");

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -278,6 +279,48 @@ TEST(Records, EveryRecordRejectsWrongShapes) {
         EXPECT_EQ(error.Field(), "equalizerModel[1].data[1].key");
         EXPECT_EQ(std::string(error.what()), "ThemeConfig field equalizerModel[1].data[1].key: expected text, found a flag");
     }
+}
+
+// Unknown keys are ignored, but their values are still read: a value nested tens of thousands
+// of levels deep must fail the record with a clear reason, not overflow the stack.
+TEST(Records, DeepNestingFailsEveryRecordWithAReason) {
+    std::string deep;
+    for (int i = 0; i < 70000; ++i) deep += "{\"a\":[";
+    deep += "1";
+    for (int i = 0; i < 70000; ++i) deep += "]}";
+    const std::string text = R"({"id":"x","junk":)" + deep + R"(,"videoPath":"/v","frames":[],"imageList":[]})";
+    const auto check = [&](const char* record, auto parse) {
+        try {
+            parse(text);
+            ADD_FAILURE() << record << " accepted";
+        } catch (const RecordError& error) {
+            EXPECT_EQ(error.Record(), record);
+            EXPECT_NE(std::string(error.what()).find("nested deeper than"), std::string::npos) << error.what();
+        }
+    };
+    check("PluginResponse", [](const std::string& t) { return PluginResponse::FromJson(t); });
+    check("ThemeConfig", [](const std::string& t) { return ThemeConfig::FromJson(t); });
+    check("TextData", [](const std::string& t) { return TextData::FromJson(t); });
+    check("VideoData", [](const std::string& t) { return VideoData::FromJson(t); });
+    // A few levels of unknown nesting are fine.
+    EXPECT_EQ(PluginResponse::FromJson(R"({"junk":[[[{"a":{"b":[1]}}]]],"id":"x"})").id, "x");
+}
+
+// 100,000 unknown keys around the known ones: read in one pass (key-by-key insertion into the
+// order-keeping object took about 30 s), and the known fields are found wherever they sit.
+TEST(Records, ARecordWithAHundredThousandKeysIsReadInOnePass) {
+    std::string text = R"({"id":"first")";
+    for (int i = 0; i < 50000; ++i) text += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+    text += R"(,"frame":"gold")";
+    for (int i = 50000; i < 100000; ++i) text += ",\"k" + std::to_string(i) + "\":\"v\"";
+    text += R"(,"id":"last","transition":"fade"})";
+    const auto start = std::chrono::steady_clock::now();
+    const PluginResponse response = PluginResponse::FromJson(text);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(response.id, "last") << "a repeated key reads its last value";
+    EXPECT_EQ(response.frame, "gold");
+    EXPECT_EQ(response.transition, "fade");
+    EXPECT_LT(seconds, 5.0) << "far beyond one pass";
 }
 
 TEST(Records, WritingTextThatIsNotUtf8Throws) {

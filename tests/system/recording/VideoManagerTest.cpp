@@ -114,6 +114,37 @@ TEST_F(Recording, AbandonStopsWithoutStopCapturingAndARestartCancelsTheOldCaptur
     EXPECT_EQ(Count("stopCapturing"), 0u);
 }
 
+TEST_F(Recording, ALengthThatIsNoFiniteNumberStartsNoRecording) {
+    for (const char* length : {"NaN", "nan(1)", "inf", "Infinity", "-5"}) {
+        host.Answer("getDuration", length);
+        recorder->StartRecording();
+        EXPECT_FALSE(recorder->isRecording) << length;
+        engine.RunFor(0.5);
+        EXPECT_FALSE(recorder->inProgress()) << length;
+    }
+    EXPECT_EQ(Count("startCapturing"), 0u);
+    EXPECT_EQ(Count("renderFrame"), 0u);
+}
+
+// A second save while the first captures: the first is cancelled before the length is asked,
+// so a failed length must leave nothing of either running.
+TEST_F(Recording, ASecondSaveWhoseLengthFailsLeavesTheRecorderIdle) {
+    host.Answer("getDuration", "10");
+    recorder->StartRecording();
+    engine.RunFor(1.0);
+    ASSERT_TRUE(recorder->inProgress());
+    host.Fail("getDuration", "no such file");
+    recorder->StartRecording();
+    EXPECT_FALSE(recorder->isRecording);
+    EXPECT_FALSE(recorder->inProgress());
+    const size_t frames = Count("renderFrame");
+    engine.RunFor(12.0);
+    EXPECT_EQ(Count("renderFrame"), frames) << "no frames after the failed start";
+    EXPECT_FALSE(recorder->isRecording);
+    EXPECT_EQ(Count("startCapturing"), 1u);
+    EXPECT_TRUE(engine.settings().garbageCollectionEnabled);
+}
+
 TEST_F(Recording, NoLengthFromTheHostStartsNoRecording) {
     host.Fail("getDuration", "no such file");
     kn::LogCapture log;

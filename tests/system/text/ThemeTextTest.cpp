@@ -143,5 +143,13 @@ TEST_F(ThemeTextTest, SizeIsTheRecordsPlusFifteen) {
     EXPECT_FLOAT_EQ(text->fontSize, 27.5f);
 }
 
+TEST_F(ThemeTextTest, NonFiniteSizesAreNoNumbers) {
+    caption->SetFontSize("20");
+    for (const char* size : {"NaN", "nan(123)", "inf", "-Infinity", "1e400"}) {
+        EXPECT_THROW(caption->SetFontSize(size), std::invalid_argument) << size;
+        EXPECT_FLOAT_EQ(text->fontSize, 35.0f) << size << " changes nothing";
+    }
+}
+
 }  // namespace
 }  // namespace kinora
