@@ -25,7 +25,8 @@ void RegisterScenes(kn::Engine& engine, const ProjectSettingsData& settings) {
     RegisterSystemComponentTypes();
     engine.RegisterScene(kThemeSceneName, [settings](kn::Scene& scene) {
         scene.CreateObject("PluginInterface")->AddComponent<PluginInterface>(settings);
-        scene.CreateObject("ViewAniamtionUI")->AddComponent<ViewAniamtionUI>();
+        auto* screen = scene.CreateObject("ViewAniamtionUI")->AddComponent<ViewAniamtionUI>();
+        screen->audioConfigData = &gAudioConfig;
 
         kn::GameObject* sound = scene.CreateObject("SoundManager");
         auto* music = sound->AddComponent<kn::AudioPlayer>();

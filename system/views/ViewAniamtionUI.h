@@ -4,7 +4,10 @@
 // Still to come with the editing screen: its views, buttons and handlers, the audio start, the
 // save flow and OnUIMergeComplete. What is here is the current text set, which the host's
 // image-selection result fills and image loading (ThemeImageChange::LoadImage) reads.
+#include "engine/render/Color.h"
 #include "engine/scene/Component.h"
+#include "engine/ui/Graphic.h"
+#include "system/host/AudioConfigData.h"
 #include "system/host/TextData.h"
 
 namespace kinora {
@@ -16,6 +19,35 @@ public:
     static inline kn::Ref<ViewAniamtionUI> instance;  // set when the object is created
 
     TextData textData;  // the current text set; replaced by every theme load
+
+    // Toolbar icons: exactly one is highlighted (tinted pinkGUI) once any has been.
+    kn::Color pinkGUI{1.0f, 0.41f, 0.71f, 1.0f};
+    kn::Ref<kn::UiImage> particleGUI;
+    kn::Ref<kn::UiImage> previousedHighlightedGUI;
+
+    AudioConfigData* audioConfigData = nullptr;  // the shared audio settings (the scene's record)
+
+    // The reload button's reset: beat sensitivity 0.5 and default particle speed 3. The sliders
+    // then take the theme's values (still to come with the sliders).
+    void ResetAudioData();
+
+    kn::Ref<kn::GameObject> textButton;  // the toolbar's text button
+    // The background video player's object: a background video is shown while it is active.
+    kn::Ref<kn::GameObject> videoPlayerObject;
+    std::string equalizerTextData;  // first text of the current equalizer effect, or empty
+    bool isEqualizerTextEnable = false;
+
+    // The text button rule for the current equalizer effect `effect` (its ParticleSFXUI text
+    // list): with texts, remember the first and show the button; without, show the button only
+    // while no background video is shown.
+    void EnableDisableTextButton(kn::GameObject* effect);
+
+    // The icon highlighted before goes back to opaque white; `image` takes the highlight.
+    void HighLightGUIButtons(kn::UiImage* image) {
+        if (kn::UiImage* before = previousedHighlightedGUI.get()) before->color = kn::Color{1.0f, 1.0f, 1.0f, 1.0f};
+        if (image) image->color = pinkGUI;
+        previousedHighlightedGUI = image;
+    }
 
 protected:
     void Awake() override { instance = this; }

@@ -1,0 +1,10 @@
+#include "system/effects/FrameManager.h"
+
+namespace kinora {
+
+void FrameManager::DeSelectPreviousEffect() {
+    HidePreviousSelectedButtonBorder();
+    BaseManager::DeSelectPreviousEffect();
+}
+
+}  // namespace kinora

@@ -1,0 +1,10 @@
+#include "system/effects/OverlayManager.h"
+
+namespace kinora {
+
+void OverlayManager::DeSelectPreviousEffect() {
+    HidePreviousSelectedButtonBorder();
+    BaseManager::DeSelectPreviousEffect();
+}
+
+}  // namespace kinora
