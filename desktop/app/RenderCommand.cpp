@@ -4,6 +4,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <iostream>
@@ -28,7 +29,7 @@ namespace fs = std::filesystem;
 
 constexpr int kRenderWidth = 720;
 constexpr int kRenderHeight = 1280;
-constexpr double kMergeTimeout = 300.0;  // seconds of frame time to wait for the host's merge
+constexpr double kMergeTimeout = 300.0;  // seconds of real time to wait for the host's merge
 
 // A progress bar on a terminal; a line at each quarter otherwise (logs, CI).
 class Progress {
@@ -152,8 +153,11 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     // path says nothing: it is replaced only when the merge succeeds).
     DesktopBridge& host = rt->bridge();
     auto merged = [&] { return !host.Log().CallsOf("mergeAudioVideo").empty() && host.Idle(); };
-    const double mergeStart = engine.time().time;
-    while (!merged() && host.LastFailure().empty() && engine.time().time - mergeStart < kMergeTimeout) {
+    // The host works on its own threads: its time limit is real time.
+    const auto mergeStart = std::chrono::steady_clock::now();
+    auto waited = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - mergeStart).count(); };
+    while (!merged() && host.LastFailure().empty() && waited() < kMergeTimeout) {
+        host.WaitForAnswer(kMergeTimeout - waited());
         engine.Step();
         progress.Show("merging  ", 0.0);
     }

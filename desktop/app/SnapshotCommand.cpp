@@ -120,7 +120,11 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& out, std::ostream&
     kn::Image frame;
     for (const auto& [seconds, label] : times) {
         // Frame k starts at k / 60 s; the snapshot is the first frame at or after the time.
+        // Headless, the camera draws only in frames whose image is asked for: the last one.
+        const double step = 1.0 / runtime.framesPerSecond;
         do {
+            const double next = static_cast<double>(engine.time().frameCount) * step;
+            if (next + 1e-9 >= seconds) rt->ui().RequestCameraImages();
             engine.Step();
         } while (engine.time().time + 1e-9 < seconds);
         kn::Camera* camera = rt->ui().MainCamera();

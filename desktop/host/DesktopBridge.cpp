@@ -193,6 +193,7 @@ void DesktopBridge::StopCapturing() {
         if (result.ok) Post("OnVideoComplete", result.path);
         else PostFailure("video recording failed: " + result.error);
         raw->done = true;
+        queue_.Wake();
     });
     jobs_.push_back(std::move(job));
 }
@@ -228,6 +229,7 @@ void DesktopBridge::MergeAudioVideo(const std::vector<kn::BridgeArg>& args) {
             if (result.ok) Post("OnMergeComplete", result.path);
             else PostFailure("merging the video failed: " + result.error);
             merging_ = false;
+            queue_.Wake();
         });
 }
 
@@ -268,6 +270,21 @@ bool DesktopBridge::Idle() const {
         if (!job->done) return false;
     }
     return queue_.Empty();
+}
+
+bool DesktopBridge::WaitForAnswer(double seconds) const {
+    if (!queue_.Empty()) return true;
+    if (Idle()) return false;
+    const auto timeout = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+        std::chrono::duration<double>(std::max(0.0, seconds)));
+    // Checked under the queue's lock, so it must not ask the queue itself.
+    auto workersDone = [this] {
+        if (merging_) return false;
+        for (const auto& job : jobs_)
+            if (!job->done) return false;
+        return true;
+    };
+    return queue_.WaitUntilNotEmpty(timeout, workersDone);
 }
 
 void DesktopBridge::ReapFinishedJobs(bool wait) {

@@ -61,6 +61,11 @@ public:
     int DeliverMessages();
     // No recording is being finished, no merge runs and no answer waits for delivery.
     bool Idle() const;
+    // While the host works in the background (finishing a file, merging) and no answer waits,
+    // blocks the caller until one arrives or `seconds` of real time have passed. Frames that
+    // cost next to nothing (headless, nothing drawn) would otherwise race through a frame-time
+    // timeout before a worker is done. True when an answer waits for delivery.
+    bool WaitForAnswer(double seconds) const;
 
     HostCallLog& Log() { return log_; }
     void SetCallObserver(CallObserver observer) { observer_ = std::move(observer); }

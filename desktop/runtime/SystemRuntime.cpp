@@ -48,6 +48,7 @@ std::unique_ptr<SystemRuntime> SystemRuntime::Create(const RuntimeOptions& optio
         return nullptr;
     }
     rt->ui_ = std::make_unique<kn::UiRenderer>(*rt->engine_, *rt->renderer_);
+    rt->ui_->SetScreenShown(!options.drawOnlyWhatIsTaken);
     rt->reader_ = std::make_unique<RendererPixelReader>(*rt->renderer_);
 
     const ProjectSettingsData& s = options.settings;

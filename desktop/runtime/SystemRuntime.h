@@ -29,6 +29,9 @@ struct RuntimeOptions {
     std::filesystem::path workFolder;    // recordings go here; empty: a temporary folder
     std::string mergedPath;              // the merged video; empty: next to the recording
     std::ostream* callLog = nullptr;     // every host call as a JSON line
+    // Headless, nothing is shown: a camera draws only when its image is taken (a recorded
+    // frame) or asked for (UiRenderer::RequestCameraImages).
+    bool drawOnlyWhatIsTaken = true;
     ProjectSettingsData settings = ProjectSettingsData::DesktopDefaults();
 };
 

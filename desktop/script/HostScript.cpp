@@ -22,6 +22,9 @@ namespace {
 using nlohmann::json;
 
 constexpr double kTimeEpsilon = 1e-9;
+// At most this long (real time) a frame waits for an answer of the host's background work:
+// frames that draw nothing are so cheap that a frame-time timeout would pass while it works.
+constexpr double kBackgroundWait = 1.0;
 
 [[noreturn]] void Fail(int line, const std::string& what) {
     throw HostScriptError("line " + std::to_string(line) + ": " + what);
@@ -427,14 +430,20 @@ HostScriptReport HostScript::Run(kn::Engine& engine, DesktopBridge& bridge, cons
                 },
                 [&](const WaitForCall& a) {
                     const double until = engine.time().time + a.timeout;
-                    while (countCalls(a.call) < a.count && engine.time().time < until) engine.Step();
+                    while (countCalls(a.call) < a.count && engine.time().time < until) {
+                        bridge.WaitForAnswer(kBackgroundWait);
+                        engine.Step();
+                    }
                     if (countCalls(a.call) < a.count)
                         failed("no " + std::to_string(a.count) + " call(s) of " + a.call + " within " +
                                Seconds(a.timeout) + " s (saw " + std::to_string(countCalls(a.call)) + ")");
                 },
                 [&](const WaitForIdle& a) {
                     const double until = engine.time().time + a.timeout;
-                    while (!bridge.Idle() && engine.time().time < until) engine.Step();
+                    while (!bridge.Idle() && engine.time().time < until) {
+                        bridge.WaitForAnswer(kBackgroundWait);
+                        engine.Step();
+                    }
                     if (!bridge.Idle()) failed("the host was still busy after " + Seconds(a.timeout) + " s");
                 },
                 [&](const ExpectCall& a) {

@@ -4,10 +4,16 @@
 
 namespace kn {
 
-int Camera::AddAfterRender(AfterRender hook) {
+int Camera::AddAfterRender(AfterRender hook, Wants wants) {
     int id = nextHook_++;
-    (running_ ? added_ : hooks_).push_back({id, std::move(hook)});
+    (running_ ? added_ : hooks_).push_back({id, std::move(hook), std::move(wants)});
     return id;
+}
+
+bool Camera::WantsImage() const {
+    for (const Entry& e : hooks_)
+        if (!e.removed && (!e.wants || e.wants(*this))) return true;
+    return false;
 }
 
 void Camera::RemoveAfterRender(int id) {

@@ -16,13 +16,19 @@ namespace kn {
 class Camera : public ComponentBase<Camera> {
 public:
     using AfterRender = std::function<void(Camera&)>;
+    // Whether a hook will use this frame's image; asked in the render phase, just before the
+    // camera would draw, so it sees the same state as the hook itself.
+    using Wants = std::function<bool(const Camera&)>;
 
     Color backgroundColor = Color::Black();
     int depth = 0;  // lower depth renders first; the lowest is the main camera shown on screen
 
-    int AddAfterRender(AfterRender hook);
+    // A hook without `wants` wants every frame's image. Where nothing shows the camera's image
+    // (headless), the camera draws only in frames where some hook wants it (WantsImage()).
+    int AddAfterRender(AfterRender hook, Wants wants = nullptr);
     void RemoveAfterRender(int id);
     void RunAfterRender();
+    bool WantsImage() const;
 
     // Set by the UI renderer each frame.
     RuntimeState<RenderTargetId> target;
@@ -35,6 +41,7 @@ private:
     struct Entry {
         int id;
         AfterRender hook;
+        Wants wants;
         bool removed = false;
     };
     RuntimeState<std::vector<Entry>> hooks_;

@@ -130,11 +130,16 @@ void UiRenderer::RenderFrame() {
 
     renderer_.SetTime(static_cast<float>(engine_.time().time));
     const int rw = renderingWidth(), rh = renderingHeight();
+    const bool requested = imagesRequested_;
+    imagesRequested_ = false;
     for (Camera* cam : cameras_) {
         if (!PrepareImage(*cam, rw, rh)) {
             cam->RunAfterRender();  // hooks see no image (handle 0) and report it their way
             continue;
         }
+        if (!screenShown_ && !requested && !cam->WantsImage()) continue;
+
+        ++cameraPasses_;
         renderer_.BeginPass({.target = cam->target, .clearColor = cam->backgroundColor});
         for (Canvas* canvas : canvases_) {
             if (canvas->renderMode != CanvasMode::Camera) continue;
@@ -146,6 +151,7 @@ void UiRenderer::RenderFrame() {
         cam->RunAfterRender();
     }
 
+    if (!screenShown_) return;
     const float sw = static_cast<float>(screenWidth()), sh = static_cast<float>(screenHeight());
     renderer_.BeginPass({.clearColor = Color::Black()});
     if (Camera* main = MainCamera()) {

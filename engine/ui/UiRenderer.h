@@ -5,12 +5,17 @@
 //      its after-render hooks;
 //   2. the screen shows the main camera's image, then the overlay layers on top.
 // Materials see the frame's time (the engine's scaled clock) as kn_Time.
+// Where no screen is shown (headless: SetScreenShown(false)) there is no screen pass, and a
+// camera draws only in frames where one of its after-render hooks wants the image or an image
+// was asked for with RequestCameraImages(); its hooks run only when it drew. Everything else in
+// the frame (routines, per-frame hooks, audio analysis) runs as before.
 // Within a layer, objects draw in hierarchy order: an object's images, then its particles
 // (each a square of its size in the object's space, tinted by its colour), then its children.
 // The rendering resolution is the screen size unless set otherwise (a recording sets its own).
 // Each camera's image is released in the first render after the camera is gone. An image that
 // cannot be made (or resized) at a size is logged once: that size is not tried again until the
 // rendering resolution changes, and meanwhile the camera keeps its last image, or draws none.
+#include <cstdint>
 #include <vector>
 
 #include "engine/render/Image.h"
@@ -45,6 +50,14 @@ public:
     int renderingWidth() const;
     int renderingHeight() const;
 
+    // Default true (a window, and tests that read the screen).
+    void SetScreenShown(bool shown) { screenShown_ = shown; }
+    bool screenShown() const { return screenShown_; }
+    // Headless: every camera draws in the next frame's render (a snapshot that reads it).
+    void RequestCameraImages() { imagesRequested_ = true; }
+    // Camera passes drawn since the renderer was made (tests, benchmarks).
+    int64_t cameraPassesDrawn() const { return cameraPasses_; }
+
     void RenderFrame();
     // The last image a camera rendered, read back (tests, snapshots).
     bool ReadCameraImage(const Camera& camera, Image& out);
@@ -63,6 +76,9 @@ private:
     ShaderCache shaders_;
     int hookId_ = 0;
     int renderWidth_ = 0, renderHeight_ = 0;
+    bool screenShown_ = true;
+    bool imagesRequested_ = false;
+    int64_t cameraPasses_ = 0;
     std::vector<Camera*> cameras_;
     std::vector<Canvas*> canvases_;
     struct CameraImage {

@@ -37,7 +37,8 @@ void VideoManager::Awake() {
     instance = this;
     corexPluginClass = projectSetting.BridgeClassName();
     if (kn::Camera* camera = gameObject()->GetComponent<kn::Camera>())
-        afterRenderHook_ = camera->AddAfterRender([this](kn::Camera& c) { AfterCameraRender(c); });
+        afterRenderHook_ = camera->AddAfterRender([this](kn::Camera& c) { AfterCameraRender(c); },
+                                                  [this](const kn::Camera&) { return CaptureDue(); });
     else
         kn::Log::Error("VideoManager: no camera on '" + gameObject()->name() + "', nothing can be captured");
 }
@@ -75,11 +76,13 @@ void VideoManager::StopCapturing() {
 
 void VideoManager::CaptureFrame(int textureID) { HostCalls::RenderFrame(pluginClass_, textureID); }
 
+bool VideoManager::CaptureDue() const {
+    return inProgress_ && engine()->time().time - startTime + 1e-9 >= nextCapture;
+}
+
 void VideoManager::AfterCameraRender(kn::Camera& camera) {
     // The screen shows the camera image as rendered; capture only reads its handle.
-    if (!inProgress_) return;
-    double elapsed = engine()->time().time - startTime;
-    if (elapsed + 1e-9 < nextCapture) return;
+    if (!CaptureDue()) return;
     if (camera.nativeHandle == 0 || camera.nativeHandle > static_cast<uint32_t>(INT32_MAX))
         kn::Log::Error("ABC.........detaile crash data" + std::string("the camera image has no texture handle"));
     else

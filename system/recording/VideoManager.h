@@ -63,6 +63,9 @@ protected:
     void OnDestroy() override;
 
 private:
+    // The per-frame capture hook takes this frame's image (steps 2 and 3 of the hook); also
+    // what tells a headless renderer that the camera must draw this frame.
+    bool CaptureDue() const;
     void AfterCameraRender(kn::Camera& camera);
     kn::Routine CaptureAndStop();
 
