@@ -24,6 +24,7 @@ Engine::Engine(std::unique_ptr<FrameClock> clock)
 
 Engine::~Engine() {
     if (scene_) ReplaceScene(nullptr);
+    extensions_.clear();
     routines_.StopAll();
     if (gCurrent == this) {
         gCurrent = previous_;
@@ -128,17 +129,14 @@ void Engine::Step() {
     // Destruction is deferred and scenes change only between frames, so the list stays valid.
     for (Component* c : frameList_)
         if (c->enabledState_ && !c->destroyed_ && c->started_) c->RunUpdate();
+    RunHooks(FramePhase::AfterUpdate);
     routines_.ResumeFrameWaits();
     for (Component* c : frameList_)
         if (c->enabledState_ && !c->destroyed_ && c->started_) c->RunLateUpdate();
     RunStarts();
     FlushDestroys();
 
-    runningHooks_ = true;
-    for (auto& [id, entry] : hooks_)
-        if (entry.phase == FramePhase::Render && !entry.removed) entry.hook();
-    runningHooks_ = false;
-    std::erase_if(hooks_, [](const auto& item) { return item.second.removed; });
+    RunHooks(FramePhase::Render);
     routines_.ResumeEndOfFrameWaits();
     FlushDestroys();
     inFrame_ = false;
@@ -297,6 +295,14 @@ bool Engine::PressControl(const std::string& object, const std::string& handler)
     }
     Log::Error("control " + handler + " on '" + object + "': no handler of that name");
     return false;
+}
+
+void Engine::RunHooks(FramePhase phase) {
+    runningHooks_ = true;
+    for (auto& [id, entry] : hooks_)
+        if (entry.phase == phase && !entry.removed) entry.hook();
+    runningHooks_ = false;
+    std::erase_if(hooks_, [](const auto& item) { return item.second.removed; });
 }
 
 int Engine::AddHook(FramePhase phase, Hook hook) {

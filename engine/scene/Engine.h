@@ -4,7 +4,7 @@
 //      destroys asked for between frames take effect
 //   2. host messages queued since the last frame are delivered
 //   3. Start of every component enabled since the last Start pass
-//   4. Update
+//   4. Update, then the after-update hooks (value animations advance there)
 //   5. routines waiting one frame, seconds, a condition or a nested routine resume
 //   6. LateUpdate
 //   7. Start of components created during this frame
@@ -48,7 +48,14 @@ struct SceneLoad {
     bool failed = false;
 };
 
-enum class FramePhase { Render };
+enum class FramePhase { AfterUpdate, Render };
+
+// An engine-wide part of a higher layer (value animations), made on first use with
+// Engine::Extension and destroyed with the engine, after its scene and before its hooks.
+class EngineExtension {
+public:
+    virtual ~EngineExtension() = default;
+};
 
 class Engine {
 public:
@@ -106,6 +113,15 @@ public:
     int AddHook(FramePhase phase, Hook hook);
     void RemoveHook(int id);
 
+    // The engine's one T (an EngineExtension constructed from Engine&), made on first use.
+    template <class T>
+    T& Extension() {
+        for (auto& e : extensions_)
+            if (auto* t = dynamic_cast<T*>(e.get())) return *t;
+        extensions_.push_back(std::make_unique<T>(*this));
+        return static_cast<T&>(*extensions_.back());
+    }
+
     // Component bookkeeping.
     void QueueStart(Component* component);
 
@@ -127,6 +143,7 @@ private:
     void DestroyNow(GameObject& object);
     void DestroyNow(Component& component);
     void ReplaceScene(std::unique_ptr<Scene> next);
+    void RunHooks(FramePhase phase);
 
     std::unique_ptr<FrameClock> clock_;
     FrameTime time_;
@@ -152,6 +169,7 @@ private:
         bool removed = false;  // removed while hooks run: erased after the pass
     };
     std::map<int, HookEntry> hooks_;
+    std::vector<std::unique_ptr<EngineExtension>> extensions_;
     bool runningHooks_ = false;
     int nextHookId_ = 1;
     bool inFrame_ = false;
