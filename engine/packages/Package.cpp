@@ -2,11 +2,13 @@
 
 #include <unistd.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 
 #include "engine/log/Log.h"
 #include "engine/media/audio/AudioDecoder.h"
@@ -81,7 +83,17 @@ std::shared_ptr<const AudioClip> DecodeSound(const std::vector<uint8_t>& bytes, 
     return result.clip;
 }
 
+// Opens whose worker part has not finished yet.
+std::mutex gPendingMutex;
+std::condition_variable gPendingDone;
+int gPending = 0;
+
 }  // namespace
+
+void Package::WaitForPendingOpens() {
+    std::unique_lock lock(gPendingMutex);
+    gPendingDone.wait(lock, [] { return gPending == 0; });
+}
 
 // Everything an open package holds. Shared with its template requests (weakly), so a request
 // that outlives the package finds it closed instead of dangling.
@@ -274,10 +286,25 @@ std::shared_ptr<PackageContents> Package::Decode(const std::string& path, std::s
 
 PackageOpenRequest::PackageOpenRequest(std::string path) : path_(std::move(path)) {
     workError_ = std::make_shared<std::string>();
-    work_ = std::async(std::launch::async, [path = path_, error = workError_] { return Package::Decode(path, *error); });
+    {
+        std::lock_guard lock(gPendingMutex);
+        ++gPending;
+    }
+    std::promise<std::shared_ptr<PackageContents>> promise;
+    work_ = promise.get_future();
+    // The result is handed over before the open counts as finished, so that after
+    // WaitForPendingOpens the next poll sees it.
+    worker_ = std::thread([path = path_, error = workError_, promise = std::move(promise)]() mutable {
+        promise.set_value(Package::Decode(path, *error));
+        std::lock_guard lock(gPendingMutex);
+        --gPending;
+        gPendingDone.notify_all();
+    });
 }
 
-PackageOpenRequest::~PackageOpenRequest() = default;  // the future waits for the worker
+PackageOpenRequest::~PackageOpenRequest() {
+    if (worker_.joinable()) worker_.join();
+}
 
 bool PackageOpenRequest::isDone() {
     if (done_) return true;

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "engine/packages/PackageManifest.h"
 #include "engine/scene/GameObject.h"
@@ -62,6 +63,7 @@ public:
 private:
     std::string path_;
     std::future<std::shared_ptr<PackageContents>> work_;
+    std::thread worker_;
     std::shared_ptr<std::string> workError_;
     bool done_ = false;
     std::unique_ptr<Package> package_;
@@ -92,6 +94,9 @@ class Package {
 public:
     // Starts the open on a worker thread.
     static std::shared_ptr<PackageOpenRequest> OpenAsync(std::string path);
+    // Blocks until every open started so far has finished its worker part (tests and tools:
+    // the frames that follow then see each open done at their first poll).
+    static void WaitForPendingOpens();
     // The same work on the calling thread (tools, tests); null with the reason on failure.
     static std::unique_ptr<Package> OpenNow(const std::string& path, std::string& error);
 

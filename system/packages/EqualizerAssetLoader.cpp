@@ -1,0 +1,7 @@
+#include "system/packages/EqualizerAssetLoader.h"
+
+namespace kinora {
+
+void EqualizerAssetLoader::Awake() { instance = this; }
+
+}  // namespace kinora

@@ -1,0 +1,7 @@
+#include "system/packages/ParticleParentSetter.h"
+
+namespace kinora {
+
+void ParticleParentSetter::Awake() { instance = this; }
+
+}  // namespace kinora
