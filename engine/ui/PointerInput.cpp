@@ -134,6 +134,7 @@ void PointerInput::Press(Vec2 screen, int pointerId) {
     if (Pointer(pointerId)) Release(pointers_[pointerId].position, pointerId);
     PointerEventData& e = pointers_[pointerId];
     e = PointerEventData{};
+    e.input = this;
     e.pointerId = pointerId;
     e.position = e.pressPosition = screen;
     e.pressed = true;
@@ -143,6 +144,7 @@ void PointerInput::Press(Vec2 screen, int pointerId) {
     e.rawPointerPress = hit.object;
     e.pressCanvas = hit.canvas;
     if (!hit) return;
+    e.pointerDrag = FindHandlerObject<IDragHandler>(hit.object);
     if (auto* down = FindHandler<IPointerDownHandler>(hit.object)) {
         e.pointerPress = dynamic_cast<Component*>(down)->gameObject();
         down->OnPointerDown(e);
@@ -153,12 +155,22 @@ void PointerInput::Press(Vec2 screen, int pointerId) {
 
 void PointerInput::Move(Vec2 screen, int pointerId) {
     PointerEventData& e = pointers_[pointerId];
+    e.input = this;
     e.pointerId = pointerId;
     e.delta = {screen.x - e.position.x, screen.y - e.position.y};
     e.position = screen;
     const PointerHit hit = Raycast(screen);
     e.pointerEnter = hit.object;
     if (auto* move = FindHandler<IPointerMoveHandler>(hit.object)) move->OnPointerMove(e);
+    if (!e.pressed || !e.pointerDrag) return;
+    if (!e.dragging) {
+        const float dx = screen.x - e.pressPosition.x, dy = screen.y - e.pressPosition.y;
+        if (dx * dx + dy * dy <= kDragThreshold * kDragThreshold) return;
+        e.dragging = true;
+        e.eligibleForClick = false;
+        if (auto* begin = HandlerOn<IBeginDragHandler>(e.pointerDrag.get())) begin->OnBeginDrag(e);
+    }
+    if (auto* drag = HandlerOn<IDragHandler>(e.pointerDrag.get())) drag->OnDrag(e);
 }
 
 void PointerInput::Release(Vec2 screen, int pointerId) {
@@ -174,8 +186,13 @@ void PointerInput::Release(Vec2 screen, int pointerId) {
     GameObject* clickObject = FindHandlerObject<IPointerClickHandler>(hit.object);
     if (e.pressed && e.eligibleForClick && clickObject && clickObject == e.pointerPress.get())
         if (auto* click = HandlerOn<IPointerClickHandler>(clickObject)) click->OnPointerClick(e);
+    if (e.dragging) {
+        e.dragging = false;
+        if (auto* end = HandlerOn<IEndDragHandler>(e.pointerDrag.get())) end->OnEndDrag(e);
+    }
     e.pressed = false;
     e.eligibleForClick = false;
+    e.pointerDrag = nullptr;
     e.pointerPress = nullptr;
     e.rawPointerPress = nullptr;
     e.pressCanvas = nullptr;

@@ -18,9 +18,13 @@
 //   release: IPointerUpHandler.OnPointerUp on `pointerPress`; then, when the release is over the
 //            same click handler that took the press and the press is still eligible for a
 //            click, IPointerClickHandler.OnPointerClick
-// A gesture that owns a pointer after it went down (a drag, a slider's thumb) adds its own
-// handler interfaces and steps in Move and Release: the per-pointer PointerEventData is kept
-// from press to release for that purpose.
+//   drag:    the nearest IDragHandler above the pressed object becomes `pointerDrag` at the
+//            press; once the pointer has moved more than kDragThreshold pixels from where it
+//            went down, IBeginDragHandler.OnBeginDrag runs (and the press can no longer become
+//            a click), then IDragHandler.OnDrag on every move, and at the release, after the up
+//            and click handlers, IEndDragHandler.OnEndDrag. All three go to `pointerDrag`, wherever
+//            the pointer is.
+// The per-pointer PointerEventData is kept from press to release for such gestures.
 //
 // Main thread, between frames (as the host delivers touches); handlers run at once.
 #include <functional>
@@ -36,7 +40,10 @@ namespace kn {
 class Engine;
 class RectTransform;
 
+class PointerInput;
+
 struct PointerEventData {
+    PointerInput* input = nullptr;  // the input that reports it (for ScreenToLocal)
     int pointerId = 0;
     Vec2 position;       // screen pixels, now
     Vec2 delta;          // screen pixels since the previous event of this pointer
@@ -49,6 +56,8 @@ struct PointerEventData {
     Ref<GameObject> rawPointerPress;  // the object hit by the press
     Ref<GameObject> pointerPress;     // the object whose handler took the press
     Ref<Canvas> pressCanvas;          // the layer the press hit
+    Ref<GameObject> pointerDrag;      // the object whose drag handler the press found, or none
+    bool dragging = false;            // between OnBeginDrag and OnEndDrag
 };
 
 class IPointerDownHandler {
@@ -72,6 +81,22 @@ public:
     virtual void OnPointerMove(PointerEventData& event) = 0;
 };
 
+class IBeginDragHandler {
+public:
+    virtual ~IBeginDragHandler() = default;
+    virtual void OnBeginDrag(PointerEventData& event) = 0;
+};
+class IDragHandler {
+public:
+    virtual ~IDragHandler() = default;
+    virtual void OnDrag(PointerEventData& event) = 0;
+};
+class IEndDragHandler {
+public:
+    virtual ~IEndDragHandler() = default;
+    virtual void OnEndDrag(PointerEventData& event) = 0;
+};
+
 // The result of a hit test.
 struct PointerHit {
     GameObject* object = nullptr;  // the top-most object hit, or null
@@ -81,6 +106,9 @@ struct PointerHit {
 
 class PointerInput {
 public:
+    // Screen pixels a pointer must move from its press before a drag begins.
+    static constexpr float kDragThreshold = 10.0f;
+
     explicit PointerInput(Engine& engine) : engine_(engine) {}
     PointerInput(const PointerInput&) = delete;
     PointerInput& operator=(const PointerInput&) = delete;
