@@ -7,8 +7,8 @@ vec4 Filter(vec2 uv) {
     vec2 shake = vec2(Noise(vec2(t * 15.0, 1.0)), Noise(vec2(2.0, t * 15.0))) - 0.5;
     vec2 d = uv - 0.5 + shake * 0.012;
     vec3 sum = vec3(0.0);
-    for (int i = 0; i < 8; ++i) sum += Sample(0.5 + d * (1.0 - float(i) * (0.012 + 0.012 * pulse))).rgb;
-    sum /= 8.0;
+    for (int i = 0; i < 6; ++i) sum += Sample(0.5 + d * (1.0 - float(i) * (0.016 + 0.016 * pulse))).rgb;
+    sum /= 6.0;
     float l = Luma(sum);
     vec3 hot = mix(vec3(0.35, 0.0, 0.0), vec3(1.0, 0.55, 0.1), smoothstep(0.1, 0.8, l)) + pow(l, 3.0) * 0.5;
     return vec4(mix(sum, hot, 0.6) * Vignette(uv, 0.5), Sample(uv).a);

@@ -4,10 +4,9 @@ vec4 Filter(vec2 uv) {
     vec4 c = Sample(uv);
     vec3 sum = c.rgb * 0.2;
     for (int i = 0; i < 8; ++i) {
-        float a = float(i) * 0.785398;
-        vec2 o = vec2(cos(a), sin(a)) * Px(5.0);
-        sum += Sample(uv + o).rgb * 0.06 + Sample(uv + o * 0.5).rgb * 0.04;
+        float a = float(i) * 0.785398 + 0.39;
+        sum += Sample(uv + vec2(cos(a), sin(a)) * Px(3.5)).rgb * 0.1;
     }
     vec3 col = mix(sum, max(sum, c.rgb), 0.3);
-    return vec4(pow(col, vec3(0.92)) * 1.03, c.a);
+    return vec4(pow(col, vec3(0.9)) * 1.04, c.a);
 }

@@ -4,9 +4,9 @@
 vec4 Filter(vec2 uv) {
     vec2 d = uv - 0.5;
     vec4 sum = vec4(0.0);
-    for (int i = 0; i < 10; ++i) {
-        float s = 0.85 - float(i) * 0.01 * length(d) * 4.0;
+    for (int i = 0; i < 8; ++i) {
+        float s = 0.85 - float(i) * 0.012 * length(d) * 4.0;
         sum += Sample(0.5 + d * s);
     }
-    return sum / 10.0;
+    return sum / 8.0;
 }

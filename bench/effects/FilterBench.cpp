@@ -1,0 +1,82 @@
+// The slideshow frame at the recording size (720 x 1280) with each colour filter on both image
+// slots (the transition mask open, so both are drawn full screen, as mid-transition), headless.
+// Each iteration is one engine frame, rendering included, finished with glFinish. A filter is
+// drawn in place of the slot's plain picture (no extra pass), so the difference to `none` is
+// the whole cost of the filter. On machines without a GPU this measures Mesa's llvmpipe.
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "engine/render/HeadlessGpuContext.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/UiRenderer.h"
+#include "system/effects/FilterMaterials.h"
+#include "system/scenes/Theme1Slideshow.h"
+#include "system/slideshow/OwnedSprite.h"
+#include "tests/support/ReferencePicture.h"
+
+namespace {
+
+struct FilteredFrame {
+    std::unique_ptr<kn::HeadlessGpuContext> context = kn::HeadlessGpuContext::Create({720, 1280});
+    std::unique_ptr<kn::Renderer> renderer = context ? std::make_unique<kn::Renderer>(*context) : nullptr;
+    std::unique_ptr<kn::Engine> engine;
+    std::unique_ptr<kn::UiRenderer> ui;
+    kinora::Theme1Slideshow slideshow;
+    kinora::OwnedSprite photo;
+    std::array<kn::MaterialId, kinora::kFilterEffectCount> materials{};
+
+    FilteredFrame() {
+        if (!renderer || !renderer->Valid()) return;
+        engine = std::make_unique<kn::Engine>();
+        ui = std::make_unique<kn::UiRenderer>(*engine, *renderer);
+        slideshow = kinora::BuildTheme1Slideshow(engine->CreateScene("Theme1"));
+        photo = kinora::OwnedSprite::FromImage(kn::test::ReferencePicture());
+        slideshow.slot0->sprite = photo.sprite();
+        slideshow.slot1->sprite = photo.sprite();
+        slideshow.slot1->gameObject()->parent()->GetComponent<kn::UiImage>()->fillAmount = 1.0f;
+        materials = kinora::FilterMaterials::MakeAll(*renderer, ui->shaders());
+        engine->Step();
+    }
+    ~FilteredFrame() {
+        if (!engine) return;
+        engine->CreateScene("empty");
+        photo.Reset();
+        ui.reset();
+    }
+};
+
+FilteredFrame& Shared() {
+    static FilteredFrame frame;
+    return frame;
+}
+
+void Filter(benchmark::State& state) {
+    FilteredFrame& f = Shared();
+    if (!f.engine) {
+        state.SkipWithError("no EGL display");
+        return;
+    }
+    const auto filter = static_cast<kinora::FilterEffect>(state.range(0));
+    state.SetLabel(std::string(kinora::FilterEffectName(filter)));
+    f.slideshow.slot0->material = f.materials[static_cast<size_t>(filter)];
+    f.slideshow.slot1->material = f.materials[static_cast<size_t>(filter)];
+    f.engine->Step();
+    glFinish();
+    for (auto _ : state) {
+        f.engine->Step();
+        glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(Filter)->DenseRange(0, kinora::kFilterEffectCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
