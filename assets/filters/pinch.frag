@@ -1,12 +1,11 @@
 #include "filter.glsl"
-// Pinched towards the middle: inside the circle the picture is drawn in, as if sucked to a point.
+// Pinched towards the middle: inside the circle the picture is drawn in, as if sucked to a
+// point, easing back to the plain picture at the circle's edge.
 vec4 Filter(vec2 uv) {
     vec2 p = Centred(uv);
     float r = length(p);
-    const float radius = 0.5;
-    if (r < radius && r > 0.0) {
-        float s = pow(r / radius, 0.45) * radius;
-        p *= mix(s / r, 1.0, smoothstep(0.6, 1.0, r / radius));
-    }
+    const float radius = 0.55;
+    float inside = max(0.0, 1.0 - r / radius);
+    p *= 1.0 + 0.9 * inside * inside;
     return Sample(Uncentred(p));
 }

@@ -3,6 +3,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UiRenderer.h"
 #include "system/audio/AudioMath.h"
+#include "system/effects/FilterManager.h"
 
 namespace kinora {
 namespace {
@@ -21,11 +22,13 @@ void FrameImageEffect::Awake() {
     instance = this;
     image = gameObject()->GetComponent<kn::UiImage>();
     filterEffectDictionary = {
-        {"hsv", "_ColorHSV_Saturation_1"}, {"embos", "_EmbossFull_original_1"}, {"beatzoom", "FishEyeUV_Size_1"},
-        {"night", "_ColorFilters_Fade_1"}, {"offset", "_LerpUV_Fade_1"},       {"vintage", "_ColorFilters_Fade_1"},
+        {FilterEffect::hsv, "_ColorHSV_Saturation_1"},  {FilterEffect::embos, "_EmbossFull_original_1"},
+        {FilterEffect::beatzoom, "FishEyeUV_Size_1"},     {FilterEffect::night, "_ColorFilters_Fade_1"},
+        {FilterEffect::offset, "_LerpUV_Fade_1"},         {FilterEffect::vintage, "_ColorFilters_Fade_1"},
     };
     filterEffectOffsetDictionary = {
-        {"hsv", 2.0f}, {"embos", 1.5f}, {"beatzoom", 0.5f}, {"night", 1.0f}, {"offset", 0.2f}, {"vintage", 0.5f},
+        {FilterEffect::hsv, 2.0f},   {FilterEffect::embos, 1.5f},  {FilterEffect::beatzoom, 0.5f},
+        {FilterEffect::night, 1.0f}, {FilterEffect::offset, 0.2f}, {FilterEffect::vintage, 0.5f},
     };
 }
 
@@ -33,7 +36,8 @@ void FrameImageEffect::Update() {
     if (!isEnable) return;
     const float level = GetRMS();
     Report(level);
-    const std::string filter = currentFilterName ? currentFilterName() : std::string("none");
+    const FilterManager* manager = FilterManager::instance.get();
+    const FilterEffect filter = manager ? manager->currentFilter : FilterEffect::none;
     const auto parameter = filterEffectDictionary.find(filter);
     const auto maximum = filterEffectOffsetDictionary.find(filter);
     if (parameter == filterEffectDictionary.end() || maximum == filterEffectOffsetDictionary.end()) return;

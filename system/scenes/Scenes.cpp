@@ -10,6 +10,7 @@
 #include "system/host/PluginInterface.h"
 #include "system/packages/SystemComponentTypes.h"
 #include "system/recording/VideoManager.h"
+#include "system/scenes/Theme1Filters.h"
 #include "system/scenes/Theme1Slideshow.h"
 #include "system/views/ViewAniamtionUI.h"
 
@@ -37,6 +38,7 @@ void RegisterScenes(kn::Engine& engine, const ProjectSettingsData& settings) {
         AudioLevelMeter::editingScreenAudioConfig = &gAudioConfig;
 
         Theme1Slideshow slideshow = BuildTheme1Slideshow(scene);
+        BuildTheme1Filters(scene, slideshow);
         // The recorder sits on the camera whose image it hands to the host.
         slideshow.camera->gameObject()->AddComponent<VideoManager>(settings);
     });

@@ -9,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/UiRenderer.h"
 #include "system/audio/FrameImageEffect.h"
+#include "system/effects/FilterManager.h"
 #include "tests/system/audio/AudioSceneFixture.h"
 
 namespace kinora {
@@ -40,14 +41,15 @@ protected:
         effect_->MaxRMS = 2.0f * std::sqrt(0.025f);
     }
     void TearDown() override {
-        FrameImageEffect::currentFilterName = nullptr;
         ui_.reset();
         renderer_.reset();
         context_.reset();
         AudioSceneFixture::TearDown();
     }
-    void UseFilter(std::string name) {
-        FrameImageEffect::currentFilterName = [name] { return name; };
+    // The filter manager's current filter, as a tap on a filter button leaves it.
+    void UseFilter(FilterEffect filter) {
+        if (!manager_) manager_ = scene_->CreateObject("FilterManager")->AddComponent<FilterManager>();
+        manager_->currentFilter = filter;
     }
 
     std::unique_ptr<kn::HeadlessGpuContext> context_;
@@ -56,23 +58,27 @@ protected:
     kn::MaterialId material_;
     kn::MaterialId animMaterial_;
     FrameImageEffect* effect_ = nullptr;
+    FilterManager* manager_ = nullptr;
 };
 
 TEST_F(FrameImageEffectTest, TheCurrentFiltersParameterFollowsTheLevelOnBothImages) {
     EXPECT_EQ(FrameImageEffect::instance.get(), effect_);
     struct Case {
-        std::string filter;
+        FilterEffect filter;
         std::string parameter;
         float value;  // half the filter's maximum
     };
     const Case cases[] = {
-        {"offset", "_LerpUV_Fade_1", 0.1f},  {"hsv", "_ColorHSV_Saturation_1", 1.0f},
-        {"embos", "_EmbossFull_original_1", 0.75f}, {"beatzoom", "FishEyeUV_Size_1", 0.25f},
-        {"night", "_ColorFilters_Fade_1", 0.5f}, {"vintage", "_ColorFilters_Fade_1", 0.25f},
+        {FilterEffect::offset, "_LerpUV_Fade_1", 0.1f},
+        {FilterEffect::hsv, "_ColorHSV_Saturation_1", 1.0f},
+        {FilterEffect::embos, "_EmbossFull_original_1", 0.75f},
+        {FilterEffect::beatzoom, "FishEyeUV_Size_1", 0.25f},
+        {FilterEffect::night, "_ColorFilters_Fade_1", 0.5f},
+        {FilterEffect::vintage, "_ColorFilters_Fade_1", 0.25f},
     };
     PlayConstant(0.5f, 0.5f);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.filter);
+        SCOPED_TRACE(std::string(FilterEffectName(c.filter)));
         UseFilter(c.filter);
         Warm();
         EXPECT_NEAR(effect_->CurrentSpeed, c.value, 1e-4);
@@ -82,7 +88,7 @@ TEST_F(FrameImageEffectTest, TheCurrentFiltersParameterFollowsTheLevelOnBothImag
 }
 
 TEST_F(FrameImageEffectTest, AFilterWithoutAnEntryIsLeftAlone) {
-    UseFilter("negative");
+    UseFilter(FilterEffect::negative);
     PlayConstant(0.5f, 0.5f);
     Warm();
     EXPECT_NEAR(effect_->CurrentRMS, std::sqrt(0.025f), 1e-5);  // still measured
@@ -94,7 +100,7 @@ TEST_F(FrameImageEffectTest, AFilterWithoutAnEntryIsLeftAlone) {
 
 TEST_F(FrameImageEffectTest, DisabledDoesNothingAtAll) {
     effect_->isEnable = false;
-    UseFilter("offset");
+    UseFilter(FilterEffect::offset);
     PlayConstant(0.5f, 0.5f);
     Warm();
     EXPECT_EQ(effect_->CurrentRMS, 0.0f);
