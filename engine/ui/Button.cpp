@@ -40,6 +40,22 @@ void Button::Click() {
     // A handler may change the bindings (or destroy this button, which takes effect later).
     const std::vector<Binding> bindings = onClick;
     const std::string name = gameObject() ? gameObject()->name() : std::string("?");
+    if (bindings.empty()) {
+        GameObject* o = gameObject();
+        for (size_t i = 0; o && i < o->components().size(); ++i) {
+            Component* c = o->components()[i].get();
+            if (c == this || !c->FindControlHandler(kDefaultHandler)) continue;
+            std::function<void()> run = *c->FindControlHandler(kDefaultHandler);
+            try {
+                run();
+            } catch (const std::exception& e) {
+                Log::Error("button '" + name + "': " + kDefaultHandler + " failed: " + e.what());
+            }
+            return;
+        }
+        Log::Error("button '" + name + "': no bindings and no " + kDefaultHandler + " on its object");
+        return;
+    }
     for (const Binding& b : bindings) {
         Component* target = b.target.get();
         const std::function<void()>* handler = target ? target->FindControlHandler(b.handler) : nullptr;

@@ -1,8 +1,10 @@
 #pragma once
 // A tappable control. A tap (a press and release over the button, see PointerInput) runs the
 // named control handlers it is bound to, in binding order: `OnButtonClick` of an effect button,
-// `OnSaveButton` of a screen controller. The host script's press of the button's own control
-// handler "OnClick" is the same tap without a pointer.
+// `OnSaveButton` of a screen controller. A button without bindings runs the "OnButtonClick"
+// handler of its own object (the first component that has one), so a button template needs no
+// wiring. The host script's press of the button's own control handler "OnClick" is the same
+// tap without a pointer.
 //
 // Nothing happens while the button is not interactable: its own flag off, or a CanvasGroup
 // above it with `interactable` off (one with `ignoreParentGroups` ends the walk upwards).
@@ -24,6 +26,8 @@ public:
     Button();
     Button(const Button& other);
     std::string TypeName() const override { return "Button"; }
+
+    static constexpr const char* kDefaultHandler = "OnButtonClick";
 
     bool interactable = true;
     std::vector<Binding> onClick;

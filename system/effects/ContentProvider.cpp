@@ -7,8 +7,7 @@ namespace kinora {
 
 void ContentProvider::InitializeUI(const std::optional<std::vector<Datum2>>& data) {
     gameObject()->SetActive(true);
-    if (build_.IsRunning()) StopRoutine(build_);
-    build_ = StartRoutine(InitSelectionUI(data));
+    build_.Start(*this, InitSelectionUI(data));
 }
 
 kn::Routine ContentProvider::InitSelectionUI(std::optional<std::vector<Datum2>> data) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/routine/Routine.h"
+#include "engine/routine/RoutineSlot.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "system/host/ThemeConfig.h"
@@ -32,7 +33,7 @@ protected:
 
 private:
     kn::Routine InitSelectionUI(std::optional<std::vector<Datum2>> data);
-    kn::RoutineHandle build_;
+    kn::RoutineSlot build_;
 };
 
 }  // namespace kinora

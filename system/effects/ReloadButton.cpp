@@ -20,7 +20,7 @@ void ReloadButton::OnButtonClick() {
     if (!canPlay && icon) {
         canPlay = true;
         restRotation_ = icon->localRotation;
-        StartRoutine(Spin(restRotation_));
+        spin_.Start(*this, Spin(restRotation_));
     }
     if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) screen->ResetAudioData();
 }

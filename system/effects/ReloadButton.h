@@ -3,6 +3,7 @@
 // and, unless a spin already runs, spins the icon once (its z rotation from −180 degrees back to
 // where it was, over 0.5 seconds at constant speed).
 #include "engine/routine/Routine.h"
+#include "engine/routine/RoutineSlot.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
@@ -28,6 +29,7 @@ protected:
 private:
     kn::Routine Spin(float endRotation);
     float restRotation_ = 0.0f;
+    kn::RoutineSlot spin_;
 };
 
 }  // namespace kinora

@@ -81,7 +81,7 @@ bool SelectionUI::StartBuild(kn::Routine routine) {
         kn::Log::Debug(TypeName() + ": a build is running; this one is not started");
         return false;
     }
-    buildRoutine_ = StartRoutine(std::move(routine));
+    buildRoutine_.Start(*this, std::move(routine));
     return true;
 }
 

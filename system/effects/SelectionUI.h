@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/routine/Routine.h"
+#include "engine/routine/RoutineSlot.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "system/host/ThemeConfig.h"
@@ -101,7 +102,7 @@ protected:
     kn::GameObject* SliderFor(const std::string& category) const;
 
 private:
-    kn::RoutineHandle buildRoutine_;
+    kn::RoutineSlot buildRoutine_;
 };
 
 }  // namespace kinora

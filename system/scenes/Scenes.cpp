@@ -10,6 +10,9 @@
 #include "system/host/PluginInterface.h"
 #include "system/packages/SystemComponentTypes.h"
 #include "system/recording/VideoManager.h"
+#include "system/effects/FilterSelectionUI.h"
+#include "system/packages/ThemeAnimationController.h"
+#include "system/scenes/Theme1Effects.h"
 #include "system/scenes/Theme1Filters.h"
 #include "system/scenes/Theme1Slideshow.h"
 #include "system/views/ViewAniamtionUI.h"
@@ -38,7 +41,9 @@ void RegisterScenes(kn::Engine& engine, const ProjectSettingsData& settings) {
         AudioLevelMeter::editingScreenAudioConfig = &gAudioConfig;
 
         Theme1Slideshow slideshow = BuildTheme1Slideshow(scene);
-        BuildTheme1Filters(scene, slideshow);
+        Theme1Effects effects = BuildTheme1Effects(scene, slideshow);
+        Theme1Filters filters = BuildTheme1Filters(scene, slideshow);
+        effects.theme->filterSelectionUI = filters.panel;
         // The recorder sits on the camera whose image it hands to the host.
         slideshow.camera->gameObject()->AddComponent<VideoManager>(settings);
     });
