@@ -1,5 +1,7 @@
 #include "system/host/PluginInterface.h"
 
+#include "system/views/MainSceneBackKeyHandler.h"
+
 #include "system/recording/VideoManager.h"
 #include "system/slideshow/ThemeImageChange.h"
 #include "system/views/ViewAniamtionUI.h"
@@ -31,6 +33,11 @@ void PluginInterface::Awake() {
     activity = kn::Bridge::CurrentActivity();
     RegisterMessage("ThemeConfig", [this](const std::string& str) { ThemeConfig(str); });
     RegisterMessage("OnScreenFlag", [this](const std::string& flag) { OnScreenFlag(flag); });
+    // The device's back key in the host: the views decide what it closes.
+    RegisterMessage("OnBackTheme", [this](const std::string& flag) {
+        backKeyFlag = flag;
+        MainSceneBackKeyHandler::HideView();
+    });
     RegisterMessage("OnVideoComplete", [this](const std::string& path) { OnVideoComplete(path); });
     RegisterMessage("OnSaveRemove", [this](const std::string& str) { OnSaveRemove(str); });
 }

@@ -1,5 +1,8 @@
 #include "system/views/ViewAniamtionUI.h"
 
+#include "system/slideshow/ThemeImageChange.h"
+#include "system/views/ViewExit.h"
+
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UiText.h"
 #include "system/effects/ParticleSFXUI.h"
@@ -27,6 +30,40 @@ void ViewAniamtionUI::ResetAudioData() {
     if (!audioConfigData) return;
     audioConfigData->audioBeatSensitivty = 0.5f;
     audioConfigData->particleDefaultSpeed = 3.0f;
+}
+
+}  // namespace kinora
+
+namespace kinora {
+
+void ViewAniamtionUI::Init() {
+    instance = this;
+    RegisterControlHandler("OnBackButton", [this] { OnBackButton(); });
+    RegisterControlHandler("HideTransitionView", [this] { HideTransitionView(); });
+}
+
+void ViewAniamtionUI::OnBackButton() {
+    if (ViewExit* exit = ViewExit::instance.get()) exit->Show();
+}
+
+void ViewAniamtionUI::HideTransitionView() {
+    isTransitionEditView = false;
+    if (ThemeImageChange* slideshow = ThemeImageChange::instance.get()) slideshow->StartImageChanging();
+    auto set = [](const kn::Ref<kn::GameObject>& o, bool on) {
+        if (kn::GameObject* g = o.get()) g->SetActive(on);
+    };
+    set(playButton, false);
+    set(closeButton, true);
+    set(closeTransitionButton, false);
+    set(saveUI, true);
+    set(leftUI, true);
+    set(rightUI, true);
+}
+
+void ViewAniamtionUI::OnCloned(const kn::CloneMap& map) {
+    UIView::OnCloned(map);
+    for (kn::Ref<kn::GameObject>* o : {&leftUI, &rightUI, &saveUI, &closeButton, &closeTransitionButton, &playButton})
+        *o = map.Remap(*o);
 }
 
 }  // namespace kinora

@@ -9,10 +9,11 @@
 #include "engine/ui/Graphic.h"
 #include "system/host/AudioConfigData.h"
 #include "system/host/TextData.h"
+#include "system/views/UIView.h"
 
 namespace kinora {
 
-class ViewAniamtionUI : public kn::ComponentBase<ViewAniamtionUI> {
+class ViewAniamtionUI : public kn::ComponentBase<ViewAniamtionUI, UIView> {
 public:
     std::string TypeName() const override { return "ViewAniamtionUI"; }
 
@@ -49,8 +50,16 @@ public:
         previousedHighlightedGUI = image;
     }
 
+    // Transition-editing mode and the layout objects it switches.
+    bool isTransitionEditView = false;
+    kn::Ref<kn::GameObject> leftUI, rightUI, saveUI, closeButton, closeTransitionButton, playButton;
+    // Leaves transition-editing mode: the normal layout comes back, the slideshow loop restarts.
+    void HideTransitionView();
+    void OnBackButton();  // the exit view
+
 protected:
-    void Awake() override { instance = this; }
+    void Init() override;
+    void OnCloned(const kn::CloneMap& map) override;
 };
 
 }  // namespace kinora
