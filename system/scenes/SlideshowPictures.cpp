@@ -1,6 +1,7 @@
 #include "system/scenes/SlideshowPictures.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 
 namespace kinora {
@@ -26,6 +27,22 @@ kn::Image SlideshowPictures::MakeVideoPlaceholder() {
             image.SetPixel(x, y, {c, c, c, 255});
         }
     }
+    return image;
+}
+
+kn::Image SlideshowPictures::MakeSoftShadow() {
+    kn::Image image = kn::Image::Blank(64, 112);
+    auto edge = [](float d, float width) {  // 0 at the border, 1 a width inside, smooth
+        const float t = d / width;
+        return t >= 1.0f ? 1.0f : t <= 0.0f ? 0.0f : t * t * (3.0f - 2.0f * t);
+    };
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const float dx = static_cast<float>(std::min(x, image.width - 1 - x)) + 0.5f;
+            const float dy = static_cast<float>(std::min(y, image.height - 1 - y)) + 0.5f;
+            const float a = edge(dx, 8.0f) * edge(dy, 8.0f);
+            image.SetPixel(x, y, {0, 0, 0, static_cast<uint8_t>(a * 255.0f + 0.5f)});
+        }
     return image;
 }
 

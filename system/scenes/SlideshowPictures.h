@@ -16,11 +16,15 @@ public:
 
     OwnedSprite uiMask;
     OwnedSprite videoDummyImage;
+    OwnedSprite softShadow;  // the transitions' card shadow
 
     // A soft grey vertical gradient, 90 x 160.
     static kn::Image MakeNeutralPicture();
     // A dark 90 x 160 picture with a light "play" triangle in the middle.
     static kn::Image MakeVideoPlaceholder();
+    // A black rectangle whose alpha falls off smoothly over its outer eighth, 64 x 112: stretched
+    // a little larger than a card, it is the card's soft shadow.
+    static kn::Image MakeSoftShadow();
 };
 
 }  // namespace kinora

@@ -1,5 +1,6 @@
 #include "system/scenes/Theme1Slideshow.h"
 
+#include "engine/animation/AnimationPlayer.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -7,6 +8,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiText.h"
 #include "system/scenes/SlideshowPictures.h"
+#include "system/scenes/TransitionLayers.h"
+#include "system/slideshow/TransitionFolder.h"
 #include "system/slideshow/ThemeImageChange.h"
 #include "system/slideshow/TransitionManager.h"
 #include "system/text/ThemeText.h"
@@ -94,8 +97,12 @@ Theme1Slideshow BuildTheme1Slideshow(kn::Scene& scene) {
     Stretched(group);
     auto* canvasGroup = group->AddComponent<kn::CanvasGroup>();
 
-    out.slot0 = Slot(scene, "ImageSlot0", group);
-    out.caption0 = Caption(scene, "Caption0", group);
+    // The two slots, each in a group of its own that the transitions move, scale and fade.
+    kn::GameObject* outgoing = scene.CreateObject("Outgoing", group);
+    Stretched(outgoing);
+    outgoing->AddComponent<kn::CanvasGroup>();
+    out.slot0 = Slot(scene, "ImageSlot0", outgoing);
+    out.caption0 = Caption(scene, "Caption0", outgoing);
     kn::GameObject* maskObject = scene.CreateObject("TransitionMask", group);
     Stretched(maskObject);
     auto* maskShape = maskObject->AddComponent<kn::UiImage>();
@@ -103,13 +110,25 @@ Theme1Slideshow BuildTheme1Slideshow(kn::Scene& scene) {
     maskShape->fillAmount = 0.0f;
     maskShape->raycastTarget = false;
     maskObject->AddComponent<kn::Mask>()->showMaskGraphic = false;
-    out.slot1 = Slot(scene, "ImageSlot1", maskObject);
-    out.caption1 = Caption(scene, "Caption1", maskObject);
+    kn::GameObject* incoming = scene.CreateObject("Incoming", maskObject);
+    Stretched(incoming);
+    incoming->AddComponent<kn::CanvasGroup>();
+    out.slot1 = Slot(scene, "ImageSlot1", incoming);
+    out.caption1 = Caption(scene, "Caption1", incoming);
 
     out.transitions = scene.CreateObject("TransitionManager")->AddComponent<TransitionManager>();
+    kn::GameObject* pictureObject = scene.CreateObject("SlideshowPictures");
+    auto* pictures = pictureObject->AddComponent<SlideshowPictures>();
+    BuildTransitionLayers(scene, group, *pictures);
+    // The transition clips play on the group that holds both slots and the layers, and call the
+    // manager's Copy at their end.
+    auto* player = group->AddComponent<kn::AnimationPlayer>();
+    player->clips = kn::AnimationClipSet::LoadFolder(TransitionFolder());
+    player->eventReceiver = out.transitions->gameObject();
+    out.transitions->transitionAnimator = player;
+    out.animator = player;
 
     kn::GameObject* controllerObject = scene.CreateObject("ThemeImageChange");
-    auto* pictures = controllerObject->AddComponent<SlideshowPictures>();
     pictures->uiMask = OwnedSprite::FromImage(SlideshowPictures::MakeNeutralPicture());
     pictures->videoDummyImage = OwnedSprite::FromImage(SlideshowPictures::MakeVideoPlaceholder());
     // Scene data goes in before the controller is created, since creating it builds the font

@@ -4,20 +4,26 @@
 //
 //   Main Camera                      Camera, black background
 //   SlideshowCanvas                  Canvas in camera mode (what a recording captures)
-//     imageCanvasGroup               CanvasGroup over both slots (the fade-in target)
-//       ImageSlot0                   UiImage, full screen: the front image
-//       Caption0                     ThemeText for slot 0 (Text + nine reference rectangles)
+//     imageCanvasGroup               CanvasGroup over both slots (the fade-in target); the
+//                                    transition AnimationPlayer, whose clips move what is below
+//       Outgoing                     CanvasGroup
+//         ImageSlot0                 UiImage, full screen: the front image
+//         Caption0                   ThemeText for slot 0 (Text + nine reference rectangles)
 //       TransitionMask               Mask the transition animations open; closed (fill 0) at rest
-//         ImageSlot1                 UiImage, full screen: the next image
-//         Caption1                   ThemeText for slot 1
-//   ThemeImageChange                 the controller, SlideshowPictures
-//   TransitionManager                the per-image transition list
+//         Incoming                   CanvasGroup
+//           ImageSlot1               UiImage, full screen: the next image
+//           Caption1                 ThemeText for slot 1
+//       Veil, Card, Strips, Page     layers of the transitions, inactive at rest (TransitionLayers.h)
+//   TransitionManager                the selected transition, the per-image list, Copy
+//   SlideshowPictures                the scene's own pictures
+//   ThemeImageChange                 the controller
 //
 // Pictures are made through the running UI renderer when there is one (see OwnedSprite).
 // The lead's full scene builder calls this and wires the rest of the scene around it.
 #include "engine/scene/Scene.h"
 
 namespace kn {
+class AnimationPlayer;
 class Camera;
 class Canvas;
 class UiImage;
@@ -34,6 +40,7 @@ struct Theme1Slideshow {
     kn::Canvas* canvas = nullptr;
     ThemeImageChange* controller = nullptr;
     TransitionManager* transitions = nullptr;
+    kn::AnimationPlayer* animator = nullptr;
     kn::UiImage* slot0 = nullptr;
     kn::UiImage* slot1 = nullptr;
     ThemeText* caption0 = nullptr;

@@ -73,6 +73,13 @@ void ThemeImageChange::ShowPicture(int slot, const SlidePicture& picture) {
     if (slot < 2) shown_[slot] = picture;
 }
 
+void ThemeImageChange::CopySlot(int from, int to) {
+    if (const SlidePicture& picture = SlotPicture(from))
+        ShowPicture(to, SlidePicture(picture));
+    else
+        ShowInSlot(to, SlotSprite(from));
+}
+
 kn::Sprite ThemeImageChange::SlotSprite(int slot) const {
     if (slot >= 0 && slot < static_cast<int>(themeImagesList.size()))
         if (const kn::UiImage* image = themeImagesList[static_cast<size_t>(slot)].get()) return image->sprite;

@@ -88,6 +88,8 @@ public:
 
     // Image slot `slot` shows `picture` and keeps it alive until it shows something else.
     void ShowPicture(int slot, const SlidePicture& picture);
+    // Slot `to` shows what slot `from` shows (sharing the picture).
+    void CopySlot(int from, int to);
     // The picture a slot shows (for tests and previews), and the shared picture behind it when
     // it is one of the slideshow's (empty for the scene's own pictures).
     kn::Sprite SlotSprite(int slot) const;

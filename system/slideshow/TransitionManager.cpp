@@ -1,13 +1,58 @@
 #include "system/slideshow/TransitionManager.h"
 
+#include <stdexcept>
+
 #include "engine/log/Log.h"
+#include "engine/ui/UiText.h"
+#include "system/slideshow/ThemeImageChange.h"
+#include "system/text/ThemeText.h"
 
 namespace kinora {
+namespace {
+const std::string& Text(const std::optional<std::string>& s) {
+    static const std::string kEmpty;
+    return s ? *s : kEmpty;
+}
+}  // namespace
+
+void TransitionManager::Awake() {
+    if (!instance) instance = this;
+    RegisterControlHandler("Copy", [this] { Copy(); });
+}
+
+void TransitionManager::ApplyAnimation() { ApplyAnimation(currentTransition); }
 
 void TransitionManager::ApplyAnimation(const std::string& id) {
-    // The animation player is wired with the transition catalogue; until a scene has one, a
-    // trigger has nothing to play.
-    kn::Log::Warning("TransitionManager: no transition player for \"" + id + "\"");
+    if (kn::AnimationPlayer* player = transitionAnimator.get()) {
+        player->SetTrigger(id);
+        return;
+    }
+    kn::Log::Error("TransitionManager: no transition player for \"" + id + "\"");
+}
+
+void TransitionManager::Copy() {
+    ThemeImageChange* slideshow = ThemeImageChange::instance.get();
+    if (!slideshow) return;
+    slideshow->CopySlot(1, 0);
+
+    const auto& captions = slideshow->themeTextList;
+    ThemeText* front = captions.size() > 0 ? captions[0].get() : nullptr;
+    ThemeText* back = captions.size() > 1 ? captions[1].get() : nullptr;
+    if (front) {
+        const kn::UiText* text = back ? back->themeText.get() : nullptr;
+        const ImageList& record = slideshow->currentData;
+        try {
+            front->SetText(text ? text->text : std::string());
+            front->SetFontColor(Text(record.fontColor));
+            front->SetFontType(Text(record.fontName));
+            front->SetFontSize(Text(record.fontSize));
+            front->SetAnchor(Text(record.x), Text(record.y));
+        } catch (const std::exception& e) {
+            // The record's style fails as it did in caption slot 1; the text has moved on.
+            kn::Log::Error(std::string("TransitionManager: caption style: ") + e.what());
+        }
+    }
+    slideshow->ApplyImageChange();
 }
 
 }  // namespace kinora

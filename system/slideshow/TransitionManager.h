@@ -1,16 +1,15 @@
 #pragma once
-// The transition manager: the selected transition and the per-image list of transition names
-// the changing loop fires. Single instance, reached through `instance`.
-//
-// Still to come with the transition catalogue: deriving from BaseManager, the animation player
-// `transitionAnimator` with its triggers (ApplyAnimation), the button references
-// (SetButtonRefrence, DeSelectPreviousEffect) and the end-of-transition copy forward. What is
-// here is what image loading and the changing loop read and write today.
+// The transition manager: the selected transition, the per-image list of transition names the
+// changing loop fires, and the animation player that plays them; at the end of a transition
+// (`Copy`, called by the transition clips) it moves the revealed picture and its caption into
+// the front slot. Single instance, reached through `instance`. Main thread only.
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/animation/AnimationPlayer.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/RuntimeState.h"
 
 namespace kinora {
 
@@ -20,21 +19,26 @@ public:
 
     static inline kn::Ref<TransitionManager> instance;  // set when the object is created
 
+    kn::Ref<kn::AnimationPlayer> transitionAnimator;  // plays a transition on a trigger of its name
     std::string currentTransition = "none";  // "none": images fade in instead of a transition
     std::string selectedTransition;
     // Entry i is the transition used when image i gives way to the next; absent until a theme
     // start or an image load fills it.
-    std::optional<std::vector<std::string>> transitionData;
+    kn::RuntimeState<std::optional<std::vector<std::string>>> transitionData;
 
     void ApplyEffect(const std::string& effect) { currentTransition = effect; }
     const std::string& GetTransition() const { return currentTransition; }
     const std::string& SelectedTransition() const { return selectedTransition; }
     void SetSelectedTransition(std::string name) { selectedTransition = std::move(name); }
-    // Fires the trigger named `id` on the transition animation player.
+    // Fire the trigger named `currentTransition`, or `id`, on the animation player.
+    void ApplyAnimation();
     void ApplyAnimation(const std::string& id);
+    // The end of a transition: slot 0 shows slot 1's picture, caption 0 takes caption 1's text
+    // and `currentData`'s style, then ThemeImagesChanged. The clips call it by name ("Copy").
+    void Copy();
 
 protected:
-    void Awake() override { instance = this; }
+    void Awake() override;
 };
 
 }  // namespace kinora

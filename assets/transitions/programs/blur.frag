@@ -1,0 +1,24 @@
+#include "transition.glsl"
+// The picture blurred by `radius` reference pixels (a picture is 720 of them wide), at `fade`
+// opacity: the blur transition blurs the outgoing picture away and the incoming one in.
+uniform float radius;
+uniform float fade;
+
+void main() {
+    vec2 px = vec2(1.0 / 720.0, kn_TexelSize.z > 0.0 ? kn_TexelSize.z / kn_TexelSize.w / 720.0 : 1.0 / 720.0);
+    vec2 reach = px * radius;
+    vec4 sum = texture(kn_MainTex, v_uv) * 0.16;
+    // A disc of 16 taps on two rings, turned per ring so the taps do not line up.
+    const float golden = 2.39996323;
+    float weight = 0.16;
+    for (int i = 0; i < 16; ++i) {
+        float fi = float(i);
+        float r = sqrt((fi + 0.5) / 16.0);
+        float a = fi * golden;
+        vec2 o = vec2(cos(a), sin(a)) * r * reach;
+        float w = 1.0 - r * 0.5;
+        sum += texture(kn_MainTex, v_uv + o) * w;
+        weight += w;
+    }
+    Finish(sum / weight, fade);
+}
