@@ -3,11 +3,15 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/log/Log.h"
+#include "system/effects/EffectKeys.h"
 #include "system/host/ConstantStrings.h"
 #include "system/host/GamePlayerPrefs.h"
 #include "system/host/PluginInterface.h"
 #include "system/host/RecordError.h"
+#include "system/packages/ThemeAnimationController.h"
 #include "system/slideshow/ThemeImageChange.h"
+#include "system/slideshow/TransitionManager.h"
 
 namespace kinora::desktop {
 namespace {
@@ -52,8 +56,38 @@ bool HandThemeToSlideshow(const PluginResponse& theme) {
         GamePlayerPrefs::SetString(ConstantStrings::AUD, *theme.audiopath);
         GamePlayerPrefs::SetString(ConstantStrings::THEMEAUDIO, *theme.audiopath);
     }
+    ApplyThemeTransitions(theme);
     slideshow->LoadLocalImage(theme.imageList.value_or(std::vector<ImageList>{}));
     return true;
+}
+
+void ApplyThemeTransitions(const PluginResponse& theme) {
+    if (ThemeAnimationController* controller = ThemeAnimationController::instance.get()) {
+        try {
+            controller->InitTheme();
+        } catch (const std::exception& e) {
+            kn::Log::Error(std::string("ABC ") + e.what());
+        }
+        return;
+    }
+    // The theme start's transition rule, without its panels: the first `masking` entry is the
+    // selected transition and the entries are the per-image list; without them `transition`
+    // for every image. A blank name is "none", as the panels read it.
+    TransitionManager* transitions = TransitionManager::instance.get();
+    if (!transitions) return;
+    auto key = [](const std::string& name) { return PanelKey(name); };
+    if (theme.videoTheme) {
+        transitions->ApplyEffect("none");
+        return;
+    }
+    if (theme.masking && !theme.masking->empty()) {
+        transitions->ApplyEffect(key(theme.masking->front()));
+        transitions->transitionData = *theme.masking;
+        return;
+    }
+    const std::string transition = key(theme.transition.value_or(""));
+    transitions->ApplyEffect(transition);
+    transitions->transitionData = std::vector<std::string>(theme.imageList ? theme.imageList->size() : 0, transition);
 }
 
 }  // namespace kinora::desktop

@@ -105,9 +105,20 @@ ClipKey ReadKey(const Json& k, const ClipTrack& track, float length, const std::
     }
     if (auto e = k.find("ease"); e != k.end()) {
         if (!e->is_string()) Fail(where + ".ease", "a curve name");
-        auto ease = EaseByName(e->get<std::string>());
-        if (!ease) Fail(where + ".ease", "unknown curve \"" + e->get<std::string>() + "\"");
-        key.ease = *ease;
+        std::string name = e->get<std::string>();
+        if (name == "step") {
+            key.step = true;
+        } else {
+            // The curves' own names start with a capital ("InOutCubic"); clips write them as
+            // keys do, in lower camel case.
+            std::optional<Ease> ease;
+            if (!name.empty() && name[0] >= 'a' && name[0] <= 'z') {
+                name[0] = static_cast<char>(name[0] - 'a' + 'A');
+                ease = EaseFromName(name);
+            }
+            if (!ease) Fail(where + ".ease", "unknown curve \"" + e->get<std::string>() + "\"");
+            key.ease = *ease;
+        }
     }
     return key;
 }

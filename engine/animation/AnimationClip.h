@@ -13,7 +13,9 @@
 //
 // "path" names an object below the player's object ("a/b" walks down, "" or "." is the
 // player's own object). "t" is seconds from the clip's start, 0 … length, keys in rising order.
-// A key's "ease" shapes the way from it to the next key (default "linear"; see Easing.h).
+// A key's "ease" shapes the way from it to the next key: a curve of the value animations
+// (engine/tween/Ease.h) written in lower camel case ("linear", "outQuad", "inOutCubic"), or
+// "step", which holds the key's value until the next key. The default is "linear".
 // Properties and their values:
 //   active                       true / false                    the object's active flag
 //   position, scale, size, pivot [x, y]                          RectTransform anchoredPosition,
@@ -35,7 +37,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/animation/Easing.h"
+#include "engine/tween/Ease.h"
 
 namespace kn {
 
@@ -53,6 +55,7 @@ struct ClipKey {
     bool flag = false;          // Flag
     std::string text;           // Text
     Ease ease = Ease::Linear;
+    bool step = false;  // hold until the next key
 };
 
 struct ClipTrack {

@@ -40,7 +40,7 @@ void SampleNumbers(const ClipTrack& track, double t, float out[4]) {
     }
     const ClipKey& b = keys[i + 1];
     const float span = b.t - a.t;
-    const float u = span > 0.0f ? Evaluate(a.ease, static_cast<float>((t - a.t) / span)) : 1.0f;
+    const float u = a.step ? 0.0f : span > 0.0f ? Evaluate(a.ease, static_cast<float>((t - a.t) / span)) : 1.0f;
     for (int k = 0; k < 4; ++k) out[k] = a.v[k] + (b.v[k] - a.v[k]) * u;
 }
 

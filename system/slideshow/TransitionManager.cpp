@@ -4,6 +4,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/ui/UiText.h"
+#include "system/effects/EffectKeys.h"
 #include "system/slideshow/ThemeImageChange.h"
 #include "system/text/ThemeText.h"
 
@@ -24,7 +25,8 @@ void TransitionManager::ApplyAnimation() { ApplyAnimation(currentTransition); }
 
 void TransitionManager::ApplyAnimation(const std::string& id) {
     if (kn::AnimationPlayer* player = transitionAnimator.get()) {
-        player->SetTrigger(id);
+        // Transition names are effect keys: a theme's "Heart" is the clip "heart".
+        player->SetTrigger(LowerKey(id));
         return;
     }
     kn::Log::Error("TransitionManager: no transition player for \"" + id + "\"");
