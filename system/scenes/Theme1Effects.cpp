@@ -262,7 +262,7 @@ kn::GameObject* DefaultEqualizer(kn::Scene& scene, kn::GameObject* parent) {
 
 }  // namespace
 
-Theme1Effects BuildTheme1Effects(kn::Scene& scene, const Theme1Slideshow& slideshow) {
+Theme1Effects BuildTheme1Effects(kn::Scene& scene, const Theme1Slideshow& slideshow, kn::GameObject* assetBundleRoot) {
     Theme1Effects out;
     kn::GameObject* camera = slideshow.canvas->gameObject();
 
@@ -280,8 +280,7 @@ Theme1Effects BuildTheme1Effects(kn::Scene& scene, const Theme1Slideshow& slides
     out.equalizers = EffectLayer<EqualizerManager>(scene, equalizerLayer, "EqualizerManager");
     out.frames = EffectLayer<FrameManager>(scene, camera, "FrameManager");
 
-    out.assetBundleRoot = scene.CreateObject("assetBundleRoot");
-    out.assetBundleRoot->AddComponent<kn::RectTransform>();
+    out.assetBundleRoot = assetBundleRoot ? assetBundleRoot : scene.CreateObject("AssetBundles");
 
     kn::GameObject* panels = scene.CreateObject("EffectsCanvas");
     out.panelsCanvas = panels->AddComponent<kn::Canvas>();
@@ -298,7 +297,7 @@ Theme1Effects BuildTheme1Effects(kn::Scene& scene, const Theme1Slideshow& slides
     out.categories = CategoryBar(scene, panels, particleSliders);
     out.equalizerPanel = CategoryPanel<EqulizerSelectionUI>(scene, panels, "EqulizerSelectionUI", "EqualizerPanel",
                                                             out.assetBundleRoot, EffectCopyNames::kEqualizerUI,
-                                                            {"general"}, nullptr);
+                                                            {"general", "neon"}, nullptr);
     out.equalizerCategory = EffectLayer<EqualizerCategory>(scene, out.equalizerPanel->selectionUIObject.get(),
                                                            "EqualizerCategory");
     out.framePanel = FlatPanel<FrameSelectionUI>(scene, panels, "FrameSelectionUI", "FramePanel", out.assetBundleRoot,

@@ -8,16 +8,17 @@
 //     EqualizerManager            equalizer effect objects
 //       (the default equalizer: DefaultEqualizerSFX)
 //     FrameManager                frame effect objects, on top of everything
-//   assetBundleRoot               where the effect packages' created copies live, hidden: the
-//                                 effect copies "ParticleEffects", "EqualizerEffects",
-//                                 "FrameEffects", "OverlayEffects" and the UI copies
-//                                 "ParticleUI", "EqualizerUI", "FrameUI", "OverlayUI"
+//   (assetBundleRoot)             where the effect packages' created copies live, hidden; the
+//                                 panels look for the UI copies "ParticleUI", "EqualizerUI",
+//                                 "FrameUI" and "OverlayUI" there. The package builder's root
+//                                 when it passes one, else a new "AssetBundles" object.
 //   EffectsCanvas (overlay layer: on screen, never recorded), the selection panels along the
 //   bottom of the screen:
 //     FrameSelectionUI, OverlaySelectionUI        flat strips (Strip / Buttons, Loader)
 //     EqulizerSelectionUI, ParticleSelectionUI    one slider a category under Sliders
-//                                                  (general, god, love, birthday, festival,
-//                                                  patriotic, neon), each Strip / Content
+//                                                  (particles: general, god, love, birthday,
+//                                                  festival, patriotic, neon; equalizers:
+//                                                  general, neon), each Strip / Content
 //     CategoriesSelectionUI                       the category bar, one button a category
 //     EqualizerCategory                           the equalizer category container
 //   ThemeAnimationController                      wired to the panels above (the filter and
@@ -60,18 +61,15 @@ struct Theme1Effects {
     ThemeAnimationController* theme = nullptr;
 };
 
-// Names of the packages' copies under assetBundleRoot, shared with the package loaders.
+// Names of the packages' UI copies under assetBundleRoot (the UI templates' names).
 struct EffectCopyNames {
-    static constexpr const char* kParticleEffects = "ParticleEffects";
-    static constexpr const char* kEqualizerEffects = "EqualizerEffects";
-    static constexpr const char* kFrameEffects = "FrameEffects";
-    static constexpr const char* kOverlayEffects = "OverlayEffects";
     static constexpr const char* kParticleUI = "ParticleUI";
     static constexpr const char* kEqualizerUI = "EqualizerUI";
     static constexpr const char* kFrameUI = "FrameUI";
     static constexpr const char* kOverlayUI = "OverlayUI";
 };
 
-Theme1Effects BuildTheme1Effects(kn::Scene& scene, const Theme1Slideshow& slideshow);
+Theme1Effects BuildTheme1Effects(kn::Scene& scene, const Theme1Slideshow& slideshow,
+                                 kn::GameObject* assetBundleRoot = nullptr);
 
 }  // namespace kinora

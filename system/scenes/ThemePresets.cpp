@@ -21,12 +21,14 @@ ThemeConfigData Preset(const char* categoryParticle, const char* particle, const
 }  // namespace
 
 std::vector<ThemeConfigData> ThemePresets() {
+    // particle category and effect, equalizer category and effect, frame, overlay, filter,
+    // transition
     return {
-        Preset("love", "hearts", "general", "bars", "gold", "bokeh", "vintage", "fade"),
-        Preset("general", "snow", "general", "wave", "silver", "dust", "none", "slide"),
-        Preset("festival", "confetti", "general", "bars", "neon", "bokeh", "hsv", "zoom"),
-        Preset("neon", "sparks", "general", "wave", "neon", "dust", "night", "circle"),
-        Preset("general", "none", "general", "none", "none", "none", "none", "none"),
+        Preset("love", "hearts", "general", "bars", "floralcorners", "bokeh", "vintage", "heart"),
+        Preset("birthday", "balloons", "general", "mirroredbars", "polaroid", "sunrays", "hsv", "slideleft"),
+        Preset("festival", "lanterns", "neon", "circlebars", "goldframe", "lightleak", "night", "circleopen"),
+        Preset("neon", "neonrings", "neon", "levelring", "neonframe", "filmgrain", "hologram", "pixelize"),
+        Preset("general", "sparkles", "general", "line", "classicborder", "vignette", "none", "fade"),
     };
 }
 
