@@ -10,6 +10,7 @@
 #include <iostream>
 #include <memory>
 
+#include "desktop/app/ThemeEffects.h"
 #include "desktop/app/ThemeFile.h"
 #include "desktop/media/MediaError.h"
 #include "desktop/media/MediaProbe.h"
@@ -118,6 +119,10 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         return 1;
     }
     sound->audioSourceBackground->SetClip(music.clip);
+    // The theme's effects first, as the loading sequence starts them before the images.
+    std::vector<std::string> warnings;
+    if (!ApplyThemeEffects(engine, *theme, warnings, error)) warnings.push_back(error);
+    for (const std::string& w : warnings) err << "kinora render: " << w << '\n';
     if (!HandThemeToSlideshow(*theme)) {
         err << "kinora render: the theme scene is incomplete\n";
         return 1;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "desktop/app/ThemeEffects.h"
 #include "desktop/app/ThemeFile.h"
 #include "desktop/runtime/SystemRuntime.h"
 #include "desktop/media/MediaProbe.h"
@@ -113,20 +114,26 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& out, std::ostream&
     }
     kn::Engine& engine = rt->engine();
     engine.LoadScene(kThemeSceneName);
+    // The theme's effects first, as the loading sequence starts them before the images.
+    std::vector<std::string> warnings;
+    if (!ApplyThemeEffects(engine, theme, warnings, error)) warnings.push_back(error);
+    for (const std::string& w : warnings) err << "kinora snapshot: " << w << '\n';
     if (!HandThemeToSlideshow(theme)) {  // time 0: the first picture is on screen
         err << "kinora snapshot: the theme scene is incomplete\n";
         return 1;
     }
+    // Times count from here: opening the packages took frames of their own.
+    const double origin = engine.time().time;
     kn::Image frame;
     for (const auto& [seconds, label] : times) {
         // Frame k starts at k / 60 s; the snapshot is the first frame at or after the time.
         // Headless, the camera draws only in frames whose image is asked for: the last one.
         const double step = 1.0 / runtime.framesPerSecond;
         do {
-            const double next = static_cast<double>(engine.time().frameCount) * step;
+            const double next = static_cast<double>(engine.time().frameCount) * step - origin;
             if (next + 1e-9 >= seconds) rt->ui().RequestCameraImages();
             engine.Step();
-        } while (engine.time().time + 1e-9 < seconds);
+        } while (engine.time().time - origin + 1e-9 < seconds);
         kn::Camera* camera = rt->ui().MainCamera();
         if (!camera || !rt->ui().ReadCameraImage(*camera, frame)) {
             err << "kinora snapshot: cannot read the camera image at " << label << " s\n";

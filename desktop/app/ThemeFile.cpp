@@ -43,6 +43,8 @@ std::optional<PluginResponse> LoadThemeFile(const std::filesystem::path& file, s
     Resolve(theme.videopath, base);
     if (theme.imageList)
         for (ImageList& record : *theme.imageList) Resolve(record.url, base);
+    for (std::optional<ParticlePath>* record : {&theme.particlePath, &theme.equalizerPath, &theme.framePath, &theme.overlayPath})
+        if (*record) Resolve((*record)->path, base);
     return theme;
 }
 

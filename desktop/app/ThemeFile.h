@@ -1,6 +1,7 @@
 #pragma once
 // Reading a theme description from a file for the desktop verbs. Relative paths in it (the
-// images' `url`s and `audiopath`, `videopath`) are taken relative to the file's folder, so a
+// images' `url`s and `audiopath`, `videopath`, the effect packages' `path`s) are taken
+// relative to the file's folder, so a
 // theme and its media can travel together; the host application always sends absolute paths.
 #include <filesystem>
 #include <optional>

@@ -68,7 +68,7 @@ void SelectionUI::ApplyEffect(const std::string& effect) {
     bool applied = ApplyButton(first);
     applied = ApplyButton(FindLiveChild(UiCopy(), key)) || applied;
     if (!applied)
-        kn::Log::Error("ABC " + TypeName() + ": no button to apply for '" + key + "'");
+        kn::Log::Debug("ABC " + TypeName() + ": no button to apply for '" + key + "'");
 }
 
 void SelectionUI::InitializeUI(const std::optional<std::vector<Datum2>>& data) {
@@ -169,7 +169,7 @@ void SelectionUI::CategoryApplyEffect(const std::string& effect, const CategoryV
         if (kn::GameObject* group = FindLiveChild(UiCopy(), category))
             applied = ApplyButton(FindLiveChild(group, key)) || applied;
     if (!applied)
-        kn::Log::Error("ABC " + TypeName() + ": no button to apply for '" + key + "' in category '" + category + "'");
+        kn::Log::Debug("ABC " + TypeName() + ": no button to apply for '" + key + "' in category '" + category + "'");
 }
 
 kn::Routine SelectionUI::InitCategorySelectionUI(std::optional<std::vector<ParticleModel>> categories,
