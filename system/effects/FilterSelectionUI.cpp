@@ -2,6 +2,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/scene/Scene.h"
+#include "system/effects/EffectKeys.h"
 #include "system/effects/FilterButtonClick.h"
 #include "system/host/PluginInterface.h"
 
@@ -22,6 +23,18 @@ void FilterSelectionUI::EnableUI() {
     PluginInterface* host = PluginInterface::instance.get();
     if (host && host->themeConfig && !isInit) InitializeUI(host->themeConfig->mediaEffect);
     SelectionUI::EnableUI();
+}
+
+void FilterSelectionUI::ApplyEffect(const std::string& effect) {
+    const std::string key = PanelKey(effect);
+    if (!setUI_.IsRunning() || FindLiveChild(rootUI.get(), key)) {
+        SelectionUI::ApplyEffect(effect);
+        return;
+    }
+    pendingKey_ = effect;
+    FilterManager* manager = FilterManager::instance.get();
+    if (const std::optional<FilterEffect> filter = ParseFilterEffect(key); filter && manager)
+        manager->OnFilterChange(*filter);
 }
 
 kn::Routine FilterSelectionUI::SetUI() {
@@ -51,6 +64,11 @@ kn::Routine FilterSelectionUI::SetUI() {
         co_await kn::NextFrame{};
     }
     co_await kn::NextFrame{};
+    if (pendingKey_.value()) {
+        const std::string key = *pendingKey_.value();
+        pendingKey_.value().reset();
+        SelectionUI::ApplyEffect(key);
+    }
 }
 
 }  // namespace kinora

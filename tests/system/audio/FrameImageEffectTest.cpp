@@ -98,6 +98,19 @@ TEST_F(FrameImageEffectTest, AFilterWithoutAnEntryIsLeftAlone) {
     }
 }
 
+TEST_F(FrameImageEffectTest, SwitchingToAFilterWithoutAnEntryStopsTheWrites) {
+    UseFilter(FilterEffect::offset);
+    PlayConstant(0.5f, 0.5f);
+    Warm();
+    EXPECT_NEAR(renderer_->GetFloat(material_, "_LerpUV_Fade_1", -1), 0.1f, 1e-4);
+    UseFilter(FilterEffect::negative);
+    PlayConstant(1.0f, 1.0f);  // louder: a write would now give the maximum
+    Warm();
+    EXPECT_NEAR(renderer_->GetFloat(material_, "_LerpUV_Fade_1", -1), 0.1f, 1e-4);
+    EXPECT_NEAR(renderer_->GetFloat(animMaterial_, "_LerpUV_Fade_1", -1), 0.1f, 1e-4);
+    EXPECT_NEAR(effect_->CurrentSpeed, 0.1f, 1e-4);  // the last value written
+}
+
 TEST_F(FrameImageEffectTest, DisabledDoesNothingAtAll) {
     effect_->isEnable = false;
     UseFilter(FilterEffect::offset);

@@ -196,6 +196,30 @@ TEST_F(FilterTest, ThePanelAppliesKeysInAnyCaseWithoutReporting) {
     EXPECT_EQ(EffectReports(), 0u);
 }
 
+TEST_F(FilterTest, AKeyAppliedWhileTheButtonsAreBeingMadeShowsAtOnceAndIsHighlightedWhenTheyAreDone) {
+    engine.RunFrames(3);  // three buttons so far
+    ASSERT_TRUE(panel->IsMakingButtons());
+    panel->ApplyEffect("Vintage");
+    EXPECT_EQ(manager->currentFilter, FilterEffect::vintage);
+    EXPECT_EQ(slideshow.slot0->material, Material(FilterEffect::vintage));
+    MakeAllButtons(false);
+    EXPECT_EQ(manager->currentFilter, FilterEffect::vintage);
+    EXPECT_TRUE(Highlighted("vintage"));
+    EXPECT_FALSE(Highlighted("none"));
+    EXPECT_EQ(manager->HighlightedButton(), Button("vintage"));
+    EXPECT_EQ(EffectReports(), 0u);
+}
+
+TEST_F(FilterTest, AnUnknownKeyAppliedWhileTheButtonsAreBeingMadeEndsOnTheFirstButton) {
+    engine.RunFrames(2);
+    manager->ApplyEffect("night");
+    panel->ApplyEffect("sepia");
+    EXPECT_EQ(manager->currentFilter, FilterEffect::night);  // nothing to show yet
+    MakeAllButtons(false);
+    EXPECT_EQ(manager->currentFilter, FilterEffect::none);  // the first button stands in
+    EXPECT_TRUE(Highlighted("none"));
+}
+
 TEST_F(FilterTest, TheVideoImageTakesTheFilterOnlyWhileAVideoIsShown) {
     kn::GameObject* videoObject = scene.CreateObject("VideoImage");
     auto* video = videoObject->AddComponent<kn::RawImage>();
@@ -273,6 +297,38 @@ TEST_F(FilterTest, TheFirstOpeningWithACatalogueMovesTheListedFiltersToTheFrontO
     panel->EnableUI();
     engine.RunFrames(5);
     EXPECT_EQ(content->GetChild(0)->name(), "vintage");
+}
+
+TEST_F(FilterTest, TheCameraImageTheRecorderTakesShowsTheFilter) {
+    MakeAllButtons(false);
+    // A picture of two colours in slot 0, fully faded in: the camera's image is what a
+    // recording hands to the host.
+    kn::Image picture = kn::Image::Blank(18, 32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 18; ++x) picture.SetPixel(x, y, y < 16 ? std::array<uint8_t, 4>{200, 40, 20, 255} : std::array<uint8_t, 4>{30, 90, 160, 255});
+    OwnedSprite front = OwnedSprite::FromImage(picture);
+    slideshow.slot0->sprite = front.sprite();
+    c->imageCanvasGroup->alpha = 1.0f;
+    auto frame = [&] {
+        ui->RequestCameraImages();
+        engine.Step();
+        kn::Image image;
+        EXPECT_TRUE(ui->ReadCameraImage(*slideshow.camera, image));
+        return image;
+    };
+    const kn::Image plain = frame();
+    panel->ApplyEffect("negative");
+    const kn::Image inverted = frame();
+    for (auto [x, y] : {std::pair{90, 60}, std::pair{90, 260}}) {
+        const auto a = plain.Pixel(x, y), b = inverted.Pixel(x, y);
+        SCOPED_TRACE(std::to_string(x) + "," + std::to_string(y));
+        for (size_t ch = 0; ch < 3; ++ch) EXPECT_NEAR(int(a[ch]) + int(b[ch]), 255, 4);
+    }
+    EXPECT_NEAR(int(plain.Pixel(90, 60)[0]), 200, 4);
+    panel->ApplyEffect("none");
+    const kn::Image back = frame();
+    EXPECT_NEAR(int(back.Pixel(90, 60)[0]), 200, 4);
+    slideshow.slot0->sprite = {};
 }
 
 }  // namespace
