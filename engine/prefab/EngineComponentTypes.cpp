@@ -70,7 +70,9 @@ void RegisterEngineComponentTypes(ComponentRegistry& registry) {
         .Enum("horizontalAlignment", &UiText::horizontalAlignment,
               {{"Left", HorizontalAlign::Left}, {"Center", HorizontalAlign::Center}, {"Right", HorizontalAlign::Right}})
         .Enum("verticalAlignment", &UiText::verticalAlignment,
-              {{"Top", VerticalAlign::Top}, {"Middle", VerticalAlign::Middle}, {"Bottom", VerticalAlign::Bottom}});
+              {{"Top", VerticalAlign::Top}, {"Middle", VerticalAlign::Middle}, {"Bottom", VerticalAlign::Bottom}})
+        .Field("bestFit", &UiText::bestFit)
+        .Field("minFontSize", &UiText::minFontSize);
 
     using S = ParticleEmitterSettings;
     registry.Register<ParticleSystem>("ParticleSystem")

@@ -33,10 +33,21 @@ struct DecodeResult {
     bool Ok() const { return error.empty(); }
 };
 
+// Every decode is bounded before it starts, from what the file declares: a file may claim any
+// size in a few bytes, so its claim is checked before memory is taken or work is done.
 class ImageDecoder {
 public:
     // Pictures with more pixels than this (512 MB of RGBA) fail instead of exhausting memory.
     static constexpr uint64_t kMaxPixels = uint64_t{1} << 27;
+    // The most a file may declare (a 200-megapixel camera's picture fits); larger claims fail
+    // before decoding, whatever scale the caller asks for.
+    static constexpr uint64_t kMaxSourcePixels = uint64_t{1} << 28;
+    // The most memory one decode may take: the picture, its turned copy and the decoder's own
+    // buffers (a progressive JPEG keeps every coefficient of the full-size picture).
+    static constexpr uint64_t kMaxDecodeBytes = uint64_t{512} << 20;
+    // A progressive JPEG is read scan by scan, each over the whole picture; encoders write a
+    // dozen or two. More fail, so a file of thousands of empty scans cannot take minutes.
+    static constexpr int kMaxJpegScans = 100;
 
     static ImageFormat Sniff(std::span<const uint8_t> bytes);
     static DecodeResult Decode(std::span<const uint8_t> bytes, const DecodeOptions& options = {});

@@ -3,6 +3,7 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <csetjmp>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -36,6 +37,37 @@ void OnMessage(j_common_ptr cinfo, int level) {
 
 void OnOutputMessage(j_common_ptr) {}
 
+// Called by libjpeg as it reads; stops a file of more scans than any encoder writes.
+void OnProgress(j_common_ptr cinfo) {
+    auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decompress->input_scan_number > ImageDecoder::kMaxJpegScans) {
+        auto* errors = reinterpret_cast<ErrorManager*>(cinfo->err);
+        std::snprintf(errors->message, sizeof errors->message, "more than %d scans", ImageDecoder::kMaxJpegScans);
+        std::longjmp(errors->jump, 1);
+    }
+}
+
+unsigned long long Megabytes(uint64_t bytes) { return (bytes + (uint64_t{1} << 20) - 1) >> 20; }
+
+// The memory the decode will take, from the header alone: the output picture (twice when it is
+// turned), the whole-picture coefficient buffer of a file of several scans, and row buffers.
+uint64_t DecodeBytes(const jpeg_decompress_struct& cinfo, bool turned) {
+    const uint64_t picture = uint64_t{cinfo.output_width} * cinfo.output_height * 4u;
+    uint64_t bytes = turned ? picture * 2 : picture;
+    if (jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo))) {
+        for (int ci = 0; ci < cinfo.num_components; ++ci) {
+            const jpeg_component_info& c = cinfo.comp_info[ci];
+            const uint64_t h = static_cast<uint64_t>(c.h_samp_factor), v = static_cast<uint64_t>(c.v_samp_factor);
+            const uint64_t across = (c.width_in_blocks + h - 1) / h * h;
+            const uint64_t down = (c.height_in_blocks + v - 1) / v * v;
+            bytes += across * down * sizeof(JBLOCK);
+        }
+    }
+    // Rows of samples per component while upsampling and converting.
+    bytes += uint64_t{cinfo.output_width} * 4u * 16u * static_cast<uint64_t>(cinfo.num_components + 1);
+    return bytes;
+}
+
 int ReadOrientation(j_decompress_ptr cinfo) {
     for (jpeg_saved_marker_ptr m = cinfo->marker_list; m; m = m->next) {
         if (m->marker == JPEG_APP0 + 1) {
@@ -62,15 +94,22 @@ void CmykToRgba(const uint8_t* cmyk, uint8_t* rgba, JDIMENSION width, bool inver
 
 // Everything between setjmp and a possible longjmp lives here; no local in this frame has a
 // destructor, so jumping back skips nothing. `out` and `cmykRow` belong to the caller.
-bool DecodeInto(jpeg_decompress_struct& cinfo, ErrorManager& errors, std::span<const uint8_t> bytes,
+bool DecodeInto(jpeg_decompress_struct& cinfo, ErrorManager& errors, jpeg_progress_mgr& progress,
+                std::span<const uint8_t> bytes,
                 const DecodeOptions& options, DecodeResult& result, std::vector<uint8_t>& cmykRow) {
     if (setjmp(errors.jump)) return false;
-    jpeg_create_decompress(&cinfo);
+    jpeg_create_decompress(&cinfo);  // clears everything but the error manager
+    cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
     if (!options.ignoreOrientation) jpeg_save_markers(&cinfo, JPEG_APP0 + 1, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
     result.sourceWidth = static_cast<int>(cinfo.image_width);
     result.sourceHeight = static_cast<int>(cinfo.image_height);
+    if (uint64_t{cinfo.image_width} * cinfo.image_height > ImageDecoder::kMaxSourcePixels) {
+        std::snprintf(errors.message, sizeof errors.message, "%ux%u is too large to decode",
+                      static_cast<unsigned>(cinfo.image_width), static_cast<unsigned>(cinfo.image_height));
+        return false;
+    }
     result.orientation = options.ignoreOrientation ? 1 : ReadOrientation(&cinfo);
     // The minimum is for the upright picture; compare it with the stored axes.
     const bool swap = ExifOrientation::SwapsAxes(result.orientation);
@@ -87,6 +126,17 @@ bool DecodeInto(jpeg_decompress_struct& cinfo, ErrorManager& errors, std::span<c
                       static_cast<unsigned>(cinfo.output_width), static_cast<unsigned>(cinfo.output_height));
         return false;
     }
+    // Checked before jpeg_start_decompress, which takes the memory and, for a progressive file,
+    // reads every scan.
+    if (const uint64_t needed = DecodeBytes(cinfo, result.orientation != 1); needed > ImageDecoder::kMaxDecodeBytes) {
+        std::snprintf(errors.message, sizeof errors.message, "%ux%u %s picture needs %llu MB to decode (at most %llu MB)",
+                      static_cast<unsigned>(cinfo.image_width), static_cast<unsigned>(cinfo.image_height),
+                      jpeg_has_multiple_scans(&cinfo) ? "progressive" : "baseline", Megabytes(needed),
+                      Megabytes(ImageDecoder::kMaxDecodeBytes));
+        return false;
+    }
+    // libjpeg's own bound too: a buffer beyond it fails ("backing store not supported").
+    cinfo.mem->max_memory_to_use = static_cast<long>(ImageDecoder::kMaxDecodeBytes);
     jpeg_start_decompress(&cinfo);
     const JDIMENSION width = cinfo.output_width;
     result.image = Image::Blank(static_cast<int>(width), static_cast<int>(cinfo.output_height));
@@ -124,8 +174,11 @@ void JpegDecoder::Decode(std::span<const uint8_t> bytes, const DecodeOptions& op
     errors.base.error_exit = OnError;
     errors.base.emit_message = OnMessage;
     errors.base.output_message = OnOutputMessage;
+    jpeg_progress_mgr progress;
+    std::memset(&progress, 0, sizeof progress);
+    progress.progress_monitor = OnProgress;
     std::vector<uint8_t> cmykRow;
-    if (!DecodeInto(cinfo, errors, bytes, options, result, cmykRow)) {
+    if (!DecodeInto(cinfo, errors, progress, bytes, options, result, cmykRow)) {
         result.error = std::string("image: JPEG: ") + errors.message;
         jpeg_destroy_decompress(&cinfo);
         return;

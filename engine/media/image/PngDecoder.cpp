@@ -2,10 +2,16 @@
 
 #include <png.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
 namespace kn {
+namespace {
+
+constexpr uint64_t kBestDeflateRatio = 1032;
+
+}  // namespace
 
 void PngDecoder::Decode(std::span<const uint8_t> bytes, DecodeResult& result) {
     png_image png;
@@ -18,10 +24,20 @@ void PngDecoder::Decode(std::span<const uint8_t> bytes, DecodeResult& result) {
         return;
     }
     png.format = PNG_FORMAT_RGBA;
-    if (png.width == 0 || png.height == 0 ||
-        static_cast<uint64_t>(png.width) * png.height > ImageDecoder::kMaxPixels) {
-        result.error = "image: PNG: " + std::to_string(png.width) + "x" + std::to_string(png.height) +
-                       " is too large to decode";
+    const std::string size = std::to_string(png.width) + "x" + std::to_string(png.height);
+    const uint64_t pixels = static_cast<uint64_t>(png.width) * png.height;
+    if (png.width == 0 || png.height == 0 || pixels > ImageDecoder::kMaxPixels ||
+        pixels * 4u > ImageDecoder::kMaxDecodeBytes) {
+        result.error = "image: PNG: " + size + " is too large to decode";
+        png_image_free(&png);
+        return;
+    }
+    // The rows of even a 1-bit picture cannot be packed tighter than deflate's best, 1032 to 1:
+    // a file too small to hold its declared picture is refused before its memory is taken.
+    const uint64_t leastRowBytes = 1u + (static_cast<uint64_t>(png.width) + 7u) / 8u;
+    if (leastRowBytes * png.height / kBestDeflateRatio > bytes.size()) {
+        result.error = "image: PNG: " + size + " cannot be held in " + std::to_string(bytes.size()) +
+                       " bytes; the file is damaged or cut short";
         png_image_free(&png);
         return;
     }

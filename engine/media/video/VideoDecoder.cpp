@@ -221,7 +221,11 @@ void VideoDecoder::Run() {
                 Fail("no picture could be decoded");
                 return;
             }
-            if (looping_.load(std::memory_order_relaxed)) {
+            // A pass that gave no frame (a damaged file whose start cannot be decoded again)
+            // ends the video: looping would only read it again and again, and a recording
+            // waiting for the next frame would stall at every frame.
+            const bool passGaveFrames = index > 0;
+            if (passGaveFrames && looping_.load(std::memory_order_relaxed)) {
                 passOffset = passEnd;
                 restartPass(false);
                 continue;
@@ -230,7 +234,9 @@ void VideoDecoder::Run() {
             endOfPass_ = true;
             endTime_ = passEnd;
             decoded_.notify_all();
-            wake_.wait(lock, [&] { return stopping_ || rewind_ || looping_.load(std::memory_order_relaxed); });
+            wake_.wait(lock, [&] {
+                return stopping_ || rewind_ || (passGaveFrames && looping_.load(std::memory_order_relaxed));
+            });
             if (!stopping_ && !rewind_) {
                 // Looping was switched on after the end: go on with a new pass.
                 endOfPass_ = false;

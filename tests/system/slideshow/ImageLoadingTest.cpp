@@ -5,6 +5,7 @@
 #include "engine/log/Log.h"
 #include "system/host/ConstantStrings.h"
 #include "system/host/GamePlayerPrefs.h"
+#include "tests/engine/media/image/TestImages.h"
 #include "tests/system/slideshow/SlideshowFixture.h"
 
 namespace kinora::test {
@@ -107,6 +108,41 @@ TEST_F(ImageLoading, AFileThatIsNoPictureShowsBlankAndTheRestRunsToTheEnd) {
     EXPECT_TRUE(c->imageRoutine.IsRunning());
     EXPECT_FALSE(loaderUI->activeSelf());
     EXPECT_TRUE(log.ContainsPrefix(kn::LogLevel::Warning, "ThemeImageChange: " + bad + " is not a picture"));
+}
+
+// Small files that claim pictures of tens of thousands of pixels a side are refused from their
+// headers; the theme goes on without them, every other picture in place.
+TEST_F(ImageLoading, PictureBombsAreRefusedAndTheThemeGoesOnWithoutThem) {
+    const kn::Image small = kn::test::SplitImage(16, 16, 8, {255, 0, 0, 255}, {0, 0, 255, 255});
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } bombs[] = {
+        {"bomb.jpg", kn::test::WithJpegSize(kn::test::EncodeJpeg(small, {.quality = 50, .progressive = true}), 16000, 16000)},
+        {"bomb.png", kn::test::WithPngSize(kn::test::EncodePng(small), 11000, 11000)},
+    };
+    for (const auto& bomb : bombs) {
+        std::vector<ImageList> records = ThreeRecords();
+        const std::string path = (dir / bomb.name).string();
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(bomb.bytes.data()), static_cast<std::streamsize>(bomb.bytes.size()));
+        }
+        records[1] = Record(path);
+        kn::LogCapture log;
+        c->LoadLocalImage(records);
+        engine.RunFrames(30);
+        EXPECT_EQ(Keys(), (std::vector<int>{0, 1, 2})) << bomb.name;
+        EXPECT_EQ(c->GetValidSprite(0).size.x, 30.0f) << bomb.name;
+        EXPECT_EQ(c->GetValidSprite(2).size.x, 50.0f) << bomb.name;
+        EXPECT_LE(c->GetValidSprite(1).size.x, static_cast<float>(c->imageWidth)) << bomb.name << " shows blank";
+        EXPECT_TRUE(c->imageRoutine.IsRunning()) << bomb.name;
+        bool reported = false;
+        for (const std::string& line : log.Texts(kn::LogLevel::Warning))
+            reported |= line.starts_with("ThemeImageChange: " + path + " is not a picture") &&
+                        (line.find("to decode") != std::string::npos || line.find("cannot be held") != std::string::npos);
+        EXPECT_TRUE(reported) << bomb.name;
+    }
 }
 
 TEST_F(ImageLoading, AMissingFileEndsTheLoadWithItsPath) {

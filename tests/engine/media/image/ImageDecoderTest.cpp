@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "engine/media/image/ExifOrientation.h"
@@ -175,6 +177,103 @@ TEST(ImageDecoderTest, HugeDeclaredSizeFailsInsteadOfExhaustingMemory) {
     const DecodeResult result = ImageDecoder::Decode(bytes);
     EXPECT_EQ(result.error, "image: JPEG: 60000x60000 is too large to decode");
     EXPECT_EQ(result.sourceWidth, 60000);
+}
+
+// Peak memory a decode takes, measured in a child process (so the parent's own memory does not
+// count), with the address space limited where no sanitizer needs it: a decode that tries to
+// take gigabytes fails there instead of exhausting the machine.
+struct BoundedDecode {
+    std::string error;
+    long growthKb = -1;  // the child's peak resident memory growth during the decode
+};
+
+BoundedDecode DecodeInChild(const std::vector<uint8_t>& bytes, const DecodeOptions& options) {
+    int fds[2];
+    if (pipe(fds) != 0) return {"pipe failed"};
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+#if !defined(__SANITIZE_ADDRESS__)
+        rlimit limit{uint64_t{3} << 30, uint64_t{3} << 30};
+        setrlimit(RLIMIT_AS, &limit);
+#endif
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        const DecodeResult result = ImageDecoder::Decode(bytes, options);
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        const std::string report = std::to_string(after.ru_maxrss - before.ru_maxrss) + "\n" + result.error;
+        if (write(fds[1], report.data(), report.size()) < 0) _exit(2);
+        _exit(0);
+    }
+    close(fds[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    BoundedDecode out;
+    const size_t newline = report.find('\n');
+    if (!WIFEXITED(status) || newline == std::string::npos) {
+        out.error = "the decode died (status " + std::to_string(status) + ")";
+        return out;
+    }
+    out.growthKb = std::stol(report.substr(0, newline));
+    out.error = report.substr(newline + 1);
+    return out;
+}
+
+// Small files that claim enormous pictures are refused from their headers, before the decoder
+// takes the memory (a progressive JPEG keeps coefficients for its full declared size; a PNG's
+// picture buffer is made before its rows are read).
+TEST(ImageDecoderTest, SmallFilesClaimingHugePicturesAreRefusedWithinAMemoryBound) {
+    const Image small = SplitImage(16, 16, 8, kRed, kBlue);
+    const auto progressive = EncodeJpeg(small, {.quality = 50, .progressive = true});
+    const auto baseline = EncodeJpeg(small, {.quality = 50});
+    const auto png = EncodePng(small);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* error;
+    } cases[] = {
+        {"progressive JPEG 65000x65000", WithJpegSize(progressive, 65000, 65000),
+         "image: JPEG: 65000x65000 is too large to decode"},
+        {"progressive JPEG 16000x16000", WithJpegSize(progressive, 16000, 16000),
+         "image: JPEG: 16000x16000 progressive picture needs"},
+        {"baseline JPEG 65000x65000", WithJpegSize(baseline, 65000, 65000),
+         "image: JPEG: 65000x65000 is too large to decode"},
+        {"PNG 65000x65000", WithPngSize(png, 65000, 65000), "image: PNG: 65000x65000 is too large to decode"},
+        {"PNG 11000x11000", WithPngSize(png, 11000, 11000), "image: PNG: 11000x11000 cannot be held in"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_LT(c.bytes.size(), 1500u) << c.name << ": the bombs are small files";
+        // As the slideshow asks: at least the slot's size, so a JPEG may decode at 1/8.
+        const BoundedDecode result = DecodeInChild(c.bytes, {.minWidth = 720, .minHeight = 1280});
+        EXPECT_TRUE(result.error.starts_with(c.error)) << c.name << ": " << result.error;
+        EXPECT_GE(result.growthKb, 0) << c.name;
+        EXPECT_LT(result.growthKb, 64 * 1024) << c.name << ": refused before the memory is taken";
+    }
+}
+
+// Thousands of scans over the whole picture would each be read in full; more than any encoder
+// writes fail.
+TEST(ImageDecoderTest, AProgressiveJpegOfTooManyScansFails) {
+    const auto progressive = EncodeJpeg(SplitImage(16, 16, 8, kRed, kBlue), {.quality = 50, .progressive = true});
+    // Repeat the file's last scan (a refinement scan: SOS up to the EOI) until there are far
+    // more scans than the limit.
+    size_t lastScan = 0;
+    for (size_t i = 2; i + 1 < progressive.size(); ++i)
+        if (progressive[i] == 0xFF && progressive[i + 1] == 0xDA) lastScan = i;
+    ASSERT_GT(lastScan, 0u);
+    const std::vector<uint8_t> scan(progressive.begin() + static_cast<long>(lastScan), progressive.end() - 2);
+    std::vector<uint8_t> bytes(progressive.begin(), progressive.end() - 2);
+    for (int i = 0; i < 2 * ImageDecoder::kMaxJpegScans; ++i) bytes.insert(bytes.end(), scan.begin(), scan.end());
+    bytes.push_back(0xFF);
+    bytes.push_back(0xD9);
+    const DecodeResult result = ImageDecoder::Decode(bytes);
+    EXPECT_EQ(result.error, "image: JPEG: more than " + std::to_string(ImageDecoder::kMaxJpegScans) + " scans");
+    EXPECT_TRUE(ImageDecoder::Decode(progressive).Ok()) << "the file itself decodes";
 }
 
 class ImageFileTest : public ::testing::Test {

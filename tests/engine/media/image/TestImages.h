@@ -3,6 +3,7 @@
 // EXIF orientation or as CMYK), PNG written with libpng.
 #include <csetjmp>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 #include <vector>
@@ -36,6 +37,7 @@ struct JpegOptions {
     int quality = 95;
     int orientation = 0;  // 0: no EXIF segment
     bool cmyk = false;    // the picture's RGBA bytes are written as inverted CMYK (Adobe style)
+    bool progressive = false;
 };
 
 inline std::vector<uint8_t> EncodeJpeg(const Image& image, const JpegOptions& options = {}) {
@@ -52,6 +54,7 @@ inline std::vector<uint8_t> EncodeJpeg(const Image& image, const JpegOptions& op
     cinfo.in_color_space = options.cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, options.quality, TRUE);
+    if (options.progressive) jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);
     if (options.orientation > 0) {
         const auto exif = ExifWithOrientation(options.orientation);
@@ -90,6 +93,39 @@ inline std::vector<uint8_t> EncodePng(const Image& image) {
         throw std::runtime_error(png.message);
     out.resize(size);
     return out;
+}
+
+// A JPEG whose frame header (SOF0 or SOF2) is patched to claim width x height.
+inline std::vector<uint8_t> WithJpegSize(std::vector<uint8_t> bytes, uint16_t width, uint16_t height) {
+    for (size_t i = 2; i + 8 < bytes.size(); ++i) {
+        if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {  // length, precision, height, width
+            bytes[i + 5] = static_cast<uint8_t>(height >> 8), bytes[i + 6] = static_cast<uint8_t>(height);
+            bytes[i + 7] = static_cast<uint8_t>(width >> 8), bytes[i + 8] = static_cast<uint8_t>(width);
+            return bytes;
+        }
+    }
+    throw std::runtime_error("no frame header");
+}
+
+inline uint32_t Crc32(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A PNG whose header chunk is patched to claim width x height (its CRC made right again).
+inline std::vector<uint8_t> WithPngSize(std::vector<uint8_t> bytes, uint32_t width, uint32_t height) {
+    // Signature (8), length (4), "IHDR" (4), width (4), height (4), ..., CRC over type + data.
+    const auto put = [&](size_t at, uint32_t v) {
+        for (int k = 0; k < 4; ++k) bytes[at + static_cast<size_t>(k)] = static_cast<uint8_t>(v >> (24 - 8 * k));
+    };
+    put(16, width);
+    put(20, height);
+    put(29, Crc32(bytes.data() + 12, 17));
+    return bytes;
 }
 
 }  // namespace kn::test

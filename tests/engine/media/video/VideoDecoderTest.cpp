@@ -135,5 +135,18 @@ TEST(VideoDecoder, FilesThatAreNoVideoFailWithTheirNameAndCause) {
     }
 }
 
+// A damaged file (kept from fuzzing) whose first frame decodes but whose start cannot be
+// decoded again: it ends after that pass instead of looping through empty passes, where every
+// wait for the next frame stalled for seconds.
+TEST(VideoDecoder, AFileWhoseStartDecodesOnlyOnceEnds) {
+    const std::string path = std::string(KINORA_SOURCE_ROOT) + "/fuzz/regressions/media_fuzz/video-whose-start-decodes-once.webm";
+    VideoDecoder decoder(path, {.maxWidth = 96, .maxHeight = 160, .aheadFrames = 2});
+    ASSERT_TRUE(decoder.WaitOpened(10.0));
+    ASSERT_EQ(decoder.state(), VideoDecoder::State::Ready) << decoder.error();
+    EXPECT_NE(decoder.Due(0.0, true), nullptr);
+    decoder.Due(60.0, true);
+    EXPECT_TRUE(decoder.Ended(60.0)) << "the pass without frames ends the video";
+}
+
 }  // namespace
 }  // namespace kn::test
