@@ -1,4 +1,4 @@
-// The changing loop as it stands before transitions: the start step (first picture and caption,
+// The changing loop's start step (first picture and caption,
 // the music's length, the 30 s cap, one image stays) and the pictures in turn at `delay`.
 #include "engine/log/Log.h"
 #include "system/host/ConstantStrings.h"
