@@ -21,6 +21,13 @@ void TransitionManager::Awake() {
     RegisterControlHandler("Copy", [this] { Copy(); });
 }
 
+void TransitionManager::DeSelectPreviousEffect() {
+    HidePreviousSelectedButtonBorder();
+    BaseManager::DeSelectPreviousEffect();
+}
+
+void TransitionManager::SetButtonRefrence(BaseButton* button) { BaseManager::SetButtonRefrence(button); }
+
 void TransitionManager::ApplyAnimation() { ApplyAnimation(currentTransition); }
 
 void TransitionManager::ApplyAnimation(const std::string& id) {

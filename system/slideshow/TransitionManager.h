@@ -2,7 +2,9 @@
 // The transition manager: the selected transition, the per-image list of transition names the
 // changing loop fires, and the animation player that plays them; at the end of a transition
 // (`Copy`, called by the transition clips) it moves the revealed picture and its caption into
-// the front slot. Single instance, reached through `instance`. Main thread only.
+// the front slot. Its effect is a name, not an object: ApplyEffect only records it. The
+// selected button is remembered like every manager's (SetButtonRefrence). Single instance,
+// reached through `instance` (the first one made keeps it). Main thread only.
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,10 +12,11 @@
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/RuntimeState.h"
+#include "system/effects/BaseManager.h"
 
 namespace kinora {
 
-class TransitionManager : public kn::ComponentBase<TransitionManager> {
+class TransitionManager : public kn::ComponentBase<TransitionManager, BaseManager> {
 public:
     std::string TypeName() const override { return "TransitionManager"; }
 
@@ -26,7 +29,12 @@ public:
     // start or an image load fills it.
     kn::RuntimeState<std::optional<std::vector<std::string>>> transitionData;
 
-    void ApplyEffect(const std::string& effect) { currentTransition = effect; }
+    // currentTransition = effect; no effect object is shown (the base behaviour is not used).
+    void ApplyEffect(const std::string& effect) override { currentTransition = effect; }
+    // Hides the remembered button's border, then the base behaviour.
+    void DeSelectPreviousEffect() override;
+    // Remembers the button as the selected one.
+    void SetButtonRefrence(BaseButton* button) override;
     const std::string& GetTransition() const { return currentTransition; }
     const std::string& SelectedTransition() const { return selectedTransition; }
     void SetSelectedTransition(std::string name) { selectedTransition = std::move(name); }
