@@ -7,7 +7,7 @@ uniform float fade;
 void main() {
     vec2 px = vec2(1.0 / 720.0, kn_TexelSize.z > 0.0 ? kn_TexelSize.z / kn_TexelSize.w / 720.0 : 1.0 / 720.0);
     vec2 reach = px * radius;
-    vec4 sum = texture(kn_MainTex, v_uv) * 0.16;
+    vec4 sum = textureLod(kn_MainTex, v_uv, 0.0) * 0.16;
     // A disc of 16 taps on two rings, turned per ring so the taps do not line up.
     const float golden = 2.39996323;
     float weight = 0.16;
@@ -17,7 +17,7 @@ void main() {
         float a = fi * golden;
         vec2 o = vec2(cos(a), sin(a)) * r * reach;
         float w = 1.0 - r * 0.5;
-        sum += texture(kn_MainTex, v_uv + o) * w;
+        sum += textureLod(kn_MainTex, v_uv + o, 0.0) * w;
         weight += w;
     }
     Finish(sum / weight, fade);

@@ -1,0 +1,122 @@
+// One frame in the middle of a transition at the recording size (720 x 1280), headless: two
+// full-screen photos in the slots, the clip held at half its length, and one render of the
+// camera image per iteration, finished with glFinish so the GPU's work is inside the timing.
+// The live preview's budget is a frame at 60 fps (16.7 ms); the recording's at 30 fps. On
+// machines without a GPU this measures Mesa's llvmpipe.
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/animation/AnimationPlayer.h"
+#include "engine/render/HeadlessGpuContext.h"
+#include "engine/render/Renderer.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/UiRenderer.h"
+#include "system/scenes/Theme1Slideshow.h"
+#include "system/slideshow/ThemeImageChange.h"
+
+namespace {
+
+kn::Image Photo(uint8_t seed) {
+    kn::Image image = kn::Image::Blank(720, 1280);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            image.SetPixel(x, y, {static_cast<uint8_t>(x / 3 + seed), static_cast<uint8_t>(y / 5),
+                                  static_cast<uint8_t>((x ^ y) + seed), 255});
+    return image;
+}
+
+struct Rig {
+    std::unique_ptr<kn::HeadlessGpuContext> context = kn::HeadlessGpuContext::Create({720, 1280});
+    std::unique_ptr<kn::Renderer> renderer = context ? std::make_unique<kn::Renderer>(*context) : nullptr;
+    std::unique_ptr<kn::Engine> engine;
+    std::unique_ptr<kn::UiRenderer> ui;
+    kinora::Theme1Slideshow slideshow;
+
+    Rig() {
+        if (!renderer || !renderer->Valid()) return;
+        engine = std::make_unique<kn::Engine>(std::make_unique<kn::FixedStepClock>(1.0 / 60.0));
+        ui = std::make_unique<kn::UiRenderer>(*engine, *renderer);
+        slideshow = kinora::BuildTheme1Slideshow(engine->CreateScene("Theme1"));
+        engine->Step();
+        slideshow.controller->ShowPicture(0, kinora::SlidePicture(kinora::OwnedSprite::FromImage(Photo(0))));
+        slideshow.controller->ShowPicture(1, kinora::SlidePicture(kinora::OwnedSprite::FromImage(Photo(90))));
+        engine->Step();
+    }
+    ~Rig() {
+        if (!engine) return;
+        engine->CreateScene("empty");
+        engine->Step();
+        ui.reset();
+    }
+    // Plays `name` to half its length; false when there is no such transition.
+    bool Middle(const std::string& name) {
+        kn::AnimationPlayer& player = *slideshow.animator;
+        if (!player.SetTrigger(name)) return false;
+        const double half = player.clips->Find(name)->length / 2;
+        while (player.ClipTime() < half - 1e-9) engine->Step();
+        // The driver finishes its programs on their first draws: keep that out of the timing.
+        for (int i = 0; i < 3; ++i) {
+            ui->RequestCameraImages();
+            ui->RenderFrame();
+        }
+        glFinish();
+        return true;
+    }
+};
+
+Rig& Shared() {
+    static Rig rig;
+    return rig;
+}
+
+void MiddleOfTransition(benchmark::State& state, const std::string& name) {
+    Rig& rig = Shared();
+    if (!rig.engine) {
+        state.SkipWithError("no EGL display");
+        return;
+    }
+    if (!rig.Middle(name)) {
+        state.SkipWithError("no such transition");
+        return;
+    }
+    for (auto _ : state) {
+        rig.ui->RequestCameraImages();
+        rig.ui->RenderFrame();
+        glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+// At rest for comparison, then the transitions with the most drawing: two blurred or mosaic
+// layers, the page and its flap, the card's layers, eight masked strips, the noise program.
+void AtRest(benchmark::State& state) {
+    Rig& rig = Shared();
+    if (!rig.engine) {
+        state.SkipWithError("no EGL display");
+        return;
+    }
+    rig.slideshow.animator->Stop();
+    for (auto _ : state) {
+        rig.ui->RequestCameraImages();
+        rig.ui->RenderFrame();
+        glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(AtRest)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(MiddleOfTransition, blur, std::string("blur"))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(MiddleOfTransition, pixelize, std::string("pixelize"))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(MiddleOfTransition, pageturn, std::string("pageturn"))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(MiddleOfTransition, card, std::string("card"))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(MiddleOfTransition, strips, std::string("strips"))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(MiddleOfTransition, dissolve, std::string("dissolve"))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(MiddleOfTransition, heart, std::string("heart"))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+}  // namespace
+
+BENCHMARK_MAIN();
