@@ -1,5 +1,6 @@
 #include "system/host/PluginInterface.h"
 
+#include "system/recording/LoaderManager.h"
 #include "system/views/MainSceneBackKeyHandler.h"
 
 #include "system/recording/VideoManager.h"
@@ -40,11 +41,14 @@ void PluginInterface::Awake() {
     });
     RegisterMessage("OnVideoComplete", [this](const std::string& path) { OnVideoComplete(path); });
     RegisterMessage("OnSaveRemove", [this](const std::string& str) { OnSaveRemove(str); });
+    RegisterMessage("OnMergeProgress", [](const std::string& str) {
+        if (LoaderManager* loader = LoaderManager::instance.get()) loader->SetPreviewLoader(str);
+    });
 }
 
 void PluginInterface::OnVideoComplete(const std::string& path) {
     GamePlayerPrefs::SetString(ConstantStrings::VID, path);
-    // The loading overlay's timed progress stops here once the overlay has it.
+    if (LoaderManager* loader = LoaderManager::instance.get()) loader->StopLoader();
     MergeAudioVideo();
 }
 

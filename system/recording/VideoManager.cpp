@@ -1,5 +1,7 @@
 #include "system/recording/VideoManager.h"
 
+#include "system/views/ViewAniamtionUI.h"
+
 
 #include "engine/bridge/Bridge.h"
 #include "engine/log/Log.h"
@@ -114,6 +116,7 @@ void VideoManager::StartRecording() {
         return;
     }
     delay = *seconds > kMaxSeconds ? kMaxSeconds : *seconds;
+    if (LoaderManager* loader = LoaderManager::instance.get()) loader->StartLoadingPercentage(static_cast<float>(delay));
     isRecording = true;
     StopMusic();
     PlayMusicFromStart();
@@ -127,10 +130,17 @@ kn::Routine VideoManager::CaptureAndStop() {
     co_await kn::WaitForSeconds{0.2};
     StopCapturing();
     StopMusic();
+    if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) screen->ResetStrechedObject();
     isRecording = false;
     inProgress_ = false;
     StopMusic();
     co_await oneSecond_;
+}
+
+void VideoManager::CancelCapture() {
+    isRecording = false;
+    stopVideoRecordingRefrence.Stop();
+    inProgress_ = false;
 }
 
 void VideoManager::StopPasue() {

@@ -56,6 +56,9 @@ public:
     void CaptureFrame(int textureID);
     // Abandons a recording without "stopCapturing".
     void StopPasue();
+    // The recording-cancel dialog's yes: not recording, the capture routine stopped, frames
+    // stop at once; nothing else (no "stopCapturing", the music and overlay as they are).
+    void CancelCapture();
 
 protected:
     void Awake() override;

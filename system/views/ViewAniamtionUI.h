@@ -9,6 +9,8 @@
 #include "engine/ui/Graphic.h"
 #include "system/host/AudioConfigData.h"
 #include "system/host/TextData.h"
+#include "engine/routine/RoutineSlot.h"
+#include "engine/ui/RectTransform.h"
 #include "system/views/UIView.h"
 
 namespace kinora {
@@ -57,8 +59,28 @@ public:
     void HideTransitionView();
     void OnBackButton();  // the exit view
 
+    // Saving. Outside a save both layers are in camera mode (drawn into captured frames).
+    kn::Ref<kn::Canvas> canvasUI, exitCanvasUI;
+    int screenWidth = 0, screenHeight = 0;  // the screen when the editing screen was created
+    kn::Ref<kn::RectTransform> strechedObjectOne, strechedObjecttwo;
+    void OnSaveButton();  // the quality choice
+    // The confirmed save: report the effects, overlay "saving video", both layers out of the
+    // captured frames, the squeeze on screens that are not 9:16, 720 x 1280, the slide menu
+    // closed, and 1.3 s later the recording.
+    void SaveVideo();
+    // After a save (normal end, the host's removal, the cancel dialog): layers back into the
+    // camera image, the rendering size back to the one taken at creation, no squeeze.
+    void ResetStrechedObject();
+    // The host's merge is complete: the overlay's final display.
+    void OnUIMergeComplete();
+    // Whether screen w x h is squeezed while saving (w / 9 and h / 16 on whole numbers differ).
+    static bool Squeezed(int width, int height) { return width / 9 != height / 16; }
+    const kn::RoutineSlot& recordingStart() const { return recordingStart_; }
+
 protected:
     void Init() override;
+    kn::Routine RecordingStart();
+    kn::RoutineSlot recordingStart_;
     void OnCloned(const kn::CloneMap& map) override;
 };
 
