@@ -1,6 +1,5 @@
 #include "desktop/app/ThemeEffects.h"
 
-#include <exception>
 #include <optional>
 
 #include "engine/scene/Engine.h"
@@ -27,7 +26,6 @@
 #include "system/packages/ParticleAssetLoader.h"
 #include "system/packages/ParticleLoader.h"
 #include "system/packages/ParticleParentSetter.h"
-#include "system/packages/ThemeAnimationController.h"
 
 namespace kinora::desktop {
 namespace {
@@ -79,12 +77,11 @@ bool RunStage(kn::Engine& engine, const Kind& k, std::vector<std::string>& warni
 
 }  // namespace
 
-bool ApplyThemeEffects(kn::Engine& engine, const PluginResponse& theme, std::vector<std::string>& warnings,
+bool LoadThemePackages(kn::Engine& engine, const PluginResponse& theme, std::vector<std::string>& warnings,
                        std::string& error) {
     PluginInterface* host = PluginInterface::instance.get();
-    ThemeAnimationController* controller = ThemeAnimationController::instance.get();
-    if (!host || !controller) {
-        error = "the theme scene has no theme animation controller";
+    if (!host) {
+        error = "the theme scene has no theme controller";
         return false;
     }
     host->pluginResponse = theme;
@@ -118,13 +115,6 @@ bool ApplyThemeEffects(kn::Engine& engine, const PluginResponse& theme, std::vec
                       OverlaySelectionUI::instance.get()},
              warnings);
     engine.Step();
-    host->themeID = theme.id.value_or("");
-    try {
-        controller->InitTheme();
-    } catch (const std::exception& e) {
-        error = std::string("the theme's effects did not start: ") + e.what();
-        return false;
-    }
     return true;
 }
 

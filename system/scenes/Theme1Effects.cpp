@@ -297,7 +297,7 @@ Theme1Effects BuildTheme1Effects(kn::Scene& scene, const Theme1Slideshow& slides
     out.categories = CategoryBar(scene, panels, particleSliders);
     out.equalizerPanel = CategoryPanel<EqulizerSelectionUI>(scene, panels, "EqulizerSelectionUI", "EqualizerPanel",
                                                             out.assetBundleRoot, EffectCopyNames::kEqualizerUI,
-                                                            {"general", "neon"}, nullptr);
+                                                            {"general"}, nullptr);
     out.equalizerCategory = EffectLayer<EqualizerCategory>(scene, out.equalizerPanel->selectionUIObject.get(),
                                                            "EqualizerCategory");
     out.framePanel = FlatPanel<FrameSelectionUI>(scene, panels, "FrameSelectionUI", "FramePanel", out.assetBundleRoot,

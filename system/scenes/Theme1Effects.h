@@ -18,7 +18,8 @@
 //     EqulizerSelectionUI, ParticleSelectionUI    one slider a category under Sliders
 //                                                  (particles: general, god, love, birthday,
 //                                                  festival, patriotic, neon; equalizers:
-//                                                  general, neon), each Strip / Content
+//                                                  general, where every other category
+//                                                  falls back), each Strip / Content
 //     CategoriesSelectionUI                       the category bar, one button a category
 //     EqualizerCategory                           the equalizer category container
 //   ThemeAnimationController                      wired to the panels above (the filter and
