@@ -119,6 +119,9 @@ bool VideoDecoder::Open(DecodeContext& c) {
     avcodec_parameters_to_context(c.codec, stream->codecpar);
     // Two decoding threads keep 60 fps phone videos ahead without taking the machine.
     c.codec->thread_count = 2;
+    // A damaged frame header may claim any size, and the decoder takes buffers for each frame
+    // it claims (gigabytes from a few kilobytes); 8K is the most a phone records.
+    c.codec->max_pixels = int64_t{7680} * 4320;
     rc = avcodec_open2(c.codec, decoder, nullptr);
     if (rc < 0) { Fail(AvError(rc)); return false; }
     const int w = c.codec->width, h = c.codec->height;

@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 
@@ -146,6 +149,40 @@ TEST(VideoDecoder, AFileWhoseStartDecodesOnlyOnceEnds) {
     EXPECT_NE(decoder.Due(0.0, true), nullptr);
     decoder.Due(60.0, true);
     EXPECT_TRUE(decoder.Ended(60.0)) << "the pass without frames ends the video";
+}
+
+// A damaged file (kept from fuzzing) whose frame headers claim huge sizes: the decoder took
+// buffers for each claim, over 2 GB from 5 KB. Measured in a child process, so the test's own
+// memory does not count.
+TEST(VideoDecoder, FramesClaimingHugeSizesTakeNoMoreThanTheirBound) {
+    const std::string path =
+        std::string(KINORA_SOURCE_ROOT) + "/fuzz/regressions/media_fuzz/vp9-frames-claiming-huge-sizes.webm";
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        rusage before{};
+        getrusage(RUSAGE_SELF, &before);
+        {
+            VideoDecoder decoder(path, {.maxWidth = 96, .maxHeight = 160, .aheadFrames = 2});
+            if (decoder.WaitOpened(10.0) && decoder.state() == VideoDecoder::State::Ready)
+                for (double t = 0; t < 0.5; t += 0.1) decoder.Due(t, true);
+        }
+        rusage after{};
+        getrusage(RUSAGE_SELF, &after);
+        const long growth = after.ru_maxrss - before.ru_maxrss;
+        if (write(fds[1], &growth, sizeof growth) != static_cast<ssize_t>(sizeof growth)) _exit(2);
+        _exit(0);
+    }
+    close(fds[1]);
+    long growthKb = -1;
+    const ssize_t got = read(fds[0], &growthKb, sizeof growthKb);
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && got == static_cast<ssize_t>(sizeof growthKb)) << "the decode died";
+    EXPECT_LT(growthKb, 500 * 1024) << "peak memory growth in kB";
 }
 
 }  // namespace
