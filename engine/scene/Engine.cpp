@@ -208,6 +208,8 @@ void Engine::FlushDestroys() {
 }
 
 void Engine::DestroyNow(GameObject& object) {
+    // Declared before the guard so the object is freed only after the guard has let go of it.
+    std::unique_ptr<GameObject> owned;
     object.MarkDestroying();
     GameObject::WalkGuard guard(object);
     // Disabled hooks first (deactivation), then destroyed hooks, children before parents. Each
@@ -220,7 +222,7 @@ void Engine::DestroyNow(GameObject& object) {
         auto it = std::find_if(siblings.begin(), siblings.end(),
                                [&](auto& p) { return p.get() == &object; });
         if (it != siblings.end()) {
-            std::unique_ptr<GameObject> owned = std::move(*it);
+            owned = std::move(*it);
             siblings.erase(it);
         }
     }
