@@ -5,7 +5,7 @@ vec4 Filter(vec2 uv) {
     float step = floor(kn_Time * 6.0);
     float slice = floor(uv.y * 28.0 + Hash(vec2(step, 9.0)) * 4.0);
     float r = Hash(vec2(slice, step));
-    float shift = r > 0.45 ? (Hash(vec2(step, slice + 3.0)) - 0.5) * 0.16 : 0.0;
+    float shift = r > 0.35 ? (Hash(vec2(step, slice + 3.0)) - 0.5) * 0.18 : 0.0;
     vec2 q = uv + vec2(shift, 0.0);
     float split = 0.012 + 0.02 * Hash(vec2(step, 1.0)) + abs(shift) * 0.3;
     vec4 c = Sample(q);
