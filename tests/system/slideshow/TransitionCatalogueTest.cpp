@@ -4,7 +4,13 @@
 // transition, in name order, at 0, 20, 40, 60, 80 % of the clip and at its end), for people to
 // judge them by eye.
 #include <cmath>
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <set>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/log/Log.h"
@@ -169,6 +175,36 @@ TEST_F(TransitionCatalogue, EveryTransitionRevealsSlotOneAndCopiesOnce) {
     std::ofstream names(std::string(KINORA_BUILD_DIR) + "/transitions-contact-sheet.txt");
     for (size_t i = 0; i < set->clips.size(); ++i)
         names << "sheet " << i / kRowsPerSheet + 1 << " row " << i % kRowsPerSheet + 1 << ": " << set->clips[i]->name << "\n";
+}
+
+// The names the examples and the list in docs/ use are the clips there are, and every clip is
+// listed; names are lower case, one word.
+TEST(TransitionNames, ExamplesAndDocsNameExactlyTheClips) {
+    const char* source = std::getenv("KINORA_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    auto set = kn::AnimationClipSet::LoadFolder(TransitionFolder());
+    auto read = [&](const std::string& relative) {
+        std::ifstream file(std::string(source) + "/" + relative);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    const nlohmann::json catalogue = nlohmann::json::parse(read("examples/sample-catalogue.json"));
+    std::set<std::string> listed;
+    for (const auto& entry : catalogue.at("imageTransitions")) listed.insert(entry.at("key").get<std::string>());
+    const nlohmann::json theme = nlohmann::json::parse(read("examples/sample-theme.json"));
+    std::vector<std::string> used = theme.at("masking").get<std::vector<std::string>>();
+    used.push_back(theme.at("transition").get<std::string>());
+    const std::string docs = read("docs/transitions.md");
+    for (const auto& clip : set->clips) {
+        EXPECT_TRUE(listed.count(clip->name)) << clip->name << " is not in the sample catalogue";
+        EXPECT_NE(docs.find("| `" + clip->name + "` |"), std::string::npos) << clip->name << " is not in docs/transitions.md";
+        EXPECT_TRUE(std::all_of(clip->name.begin(), clip->name.end(), [](char ch) { return ch >= 'a' && ch <= 'z'; }))
+            << clip->name;
+    }
+    for (const std::string& name : listed)
+        EXPECT_TRUE(name == "none" || set->Find(name)) << "the catalogue lists " << name << ", which has no clip";
+    for (const std::string& name : used) EXPECT_TRUE(set->Find(name)) << "the sample theme uses " << name;
 }
 
 }  // namespace
