@@ -9,6 +9,7 @@
 #include "system/effects/ContentProvider.h"
 #include "system/effects/EffectKeys.h"
 #include "system/host/GamePlayerPrefs.h"
+#include "system/views/SlideMenu.h"
 #include "system/views/ViewAniamtionUI.h"
 
 namespace kinora {
@@ -22,7 +23,7 @@ void ScrollToStart(kn::ScrollRect* strip) {
 
 void SelectionUI::EnableUI() {
     if (kn::GameObject* panel = selectionUIObject.get()) panel->SetActive(true);
-    // Still to come with the slide menu: open it when it is closed.
+    if (SlideMenu* menu = SlideMenu::instance.get(); menu && menu->slideMenuState == SideMenuState::Closed) menu->Show();
     if (CategoriesSelectionUI* bar = CategoriesSelectionUI::instance.get()) {
         bar->HideCategoiresSlider();
         bar->HideAllSlider();

@@ -18,6 +18,7 @@
 #include "system/effects/ParticleSelectionUI.h"
 #include "system/host/ConstantStrings.h"
 #include "system/host/GamePlayerPrefs.h"
+#include "system/views/SlideMenu.h"
 #include "system/views/ViewAniamtionUI.h"
 #include "tests/system/effects/EffectsFixture.h"
 
@@ -225,6 +226,15 @@ TEST_F(FramePanel, ClosingScrollsBackHighlightsTheParticleToolAndShowsTheCategor
     panel_->DisableUI();  // nothing else: the bar stays hidden
     EXPECT_FALSE(barStrip->activeSelf());
     EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 0.0f, 1e-5f);
+}
+
+TEST_F(FramePanel, OpeningAPanelOpensTheClosedSlideMenu) {
+    auto* menu = scene_->CreateObject("SlideMenu")->AddComponent<SlideMenu>();
+    menu->slideMenuState = SideMenuState::Closed;
+    panel_->EnableUI();
+    EXPECT_EQ(menu->slideMenuState, SideMenuState::Open);
+    panel_->EnableUI();  // already open: stays so
+    EXPECT_EQ(menu->slideMenuState, SideMenuState::Open);
 }
 
 // The particle panel: sliders "general" and "love" (ContentProvider each), the bar, and the
