@@ -212,3 +212,18 @@ TEST_F(UiRender, CropToFillKeepsThePicturesProportions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiRender, MaterialsSeeTheEnginesFrameClockAsTheirTime) {
+    // The programs' kn_Time is the frame's time of the engine (its scaled clock), never the
+    // wall clock: the same frame renders the same on every run.
+    engine.SetTimeScale(0.5);
+    for (int frame = 0; frame < 4; ++frame) {
+        engine.Step();
+        EXPECT_FLOAT_EQ(renderer->GetTime(), static_cast<float>(engine.time().time));
+    }
+    EXPECT_GT(renderer->GetTime(), 0.0f);
+}
+
+}  // namespace
