@@ -1,6 +1,7 @@
 // The `kinora` command: the desktop host's tools. Each verb lives in its own <Verb>Command
 // file and registers itself here with one line.
 #include "desktop/app/HostCommand.h"
+#include "desktop/app/PackCommand.h"
 #include "desktop/app/ProbeCommand.h"
 #include "desktop/app/RenderCommand.h"
 #include "desktop/app/SnapshotCommand.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     kinora::desktop::RegisterHostCommand(app);
     kinora::desktop::RegisterRenderCommand(app);
     kinora::desktop::RegisterSnapshotCommand(app);
+    kinora::desktop::RegisterPackCommand(app);
 
     CLI11_PARSE(app, argc, argv);
     return 0;

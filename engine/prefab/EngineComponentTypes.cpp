@@ -1,11 +1,51 @@
 // The engine's own component types as templates may hold them.
 #include "engine/particles/ParticleSystem.h"
 #include "engine/prefab/ComponentRegistry.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/UiText.h"
 
 namespace kn {
+
+// A tap binding: {"object": "." , "handler": "OnButtonClick"}, the handler of the first
+// component of that object (of the same template) that has a control handler of that name.
+template <>
+struct FieldCodec<Button::Binding> {
+    static constexpr FieldKind kind = FieldKind::Record;
+    static bool Read(const Json& value, Button::Binding& out, FieldReader& reader) {
+        if (!value.is_object() || !value.contains("object") || !value.contains("handler") || value.size() != 2 ||
+            !value["handler"].is_string())
+            return reader.Fail("a tap binding is {\"object\": path, \"handler\": name}");
+        std::string path;
+        if (!ReadObjectPath(value["object"], reader, path) || path.empty()) return reader.Fail("a tap binding needs its object");
+        out.handler = value["handler"].get<std::string>();
+        reader.Defer([&out, path](const GameObject& root, const GameObject& from, FieldReader& r) {
+            const GameObject* object = FieldReader::Resolve(root, from, path);
+            if (!object) {
+                r.Fail("no object '" + path + "' in this template");
+                return;
+            }
+            for (const auto& c : object->components()) {
+                if (c->FindControlHandler(out.handler)) {
+                    out.target = c.get();
+                    return;
+                }
+            }
+            r.Fail("the object '" + path + "' has no component with the handler '" + out.handler + "'");
+        });
+        return true;
+    }
+    static Json Write(const Button::Binding& value, FieldWriter& writer) {
+        if (!value.target) return writer.Fail("a tap binding whose target is gone");
+        std::string path = writer.PathOf(value.target->gameObject());
+        if (path.empty()) return nullptr;
+        return Json{{"object", path}, {"handler", value.handler}};
+    }
+    static void Remap(Button::Binding& value, const CloneMap& map) { value.target = map.Remap(value.target); }
+};
 
 namespace {
 
@@ -73,6 +113,22 @@ void RegisterEngineComponentTypes(ComponentRegistry& registry) {
               {{"Top", VerticalAlign::Top}, {"Middle", VerticalAlign::Middle}, {"Bottom", VerticalAlign::Bottom}})
         .Field("bestFit", &UiText::bestFit)
         .Field("minFontSize", &UiText::minFontSize);
+
+    registry.Register<Button>("Button").Field("interactable", &Button::interactable).Field("onClick", &Button::onClick);
+
+    registry.Register<HorizontalLayoutGroup>("HorizontalLayoutGroup")
+        .Field("spacing", &HorizontalLayoutGroup::spacing)
+        .Field("paddingLeft", &HorizontalLayoutGroup::paddingLeft)
+        .Field("paddingRight", &HorizontalLayoutGroup::paddingRight)
+        .Field("paddingTop", &HorizontalLayoutGroup::paddingTop)
+        .Field("paddingBottom", &HorizontalLayoutGroup::paddingBottom)
+        .Field("fitWidth", &HorizontalLayoutGroup::fitWidth);
+
+    registry.Register<ScrollRect>("ScrollRect")
+        .Field("content", &ScrollRect::content)
+        .Field("viewport", &ScrollRect::viewport)
+        .Field("horizontal", &ScrollRect::horizontal)
+        .Field("vertical", &ScrollRect::vertical);
 
     using S = ParticleEmitterSettings;
     registry.Register<ParticleSystem>("ParticleSystem")

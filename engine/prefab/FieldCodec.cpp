@@ -43,22 +43,39 @@ bool FieldReader::Fail(std::string message) {
     return false;
 }
 
-void FieldReader::Defer(std::function<void(const GameObject&, FieldReader&)> work) {
-    deferred_.push_back({object_, field_, std::move(work)});
+void FieldReader::Defer(DeferredWork work) {
+    deferred_.push_back({object_, field_, current_, std::move(work)});
 }
 
 void FieldReader::RunDeferred(const GameObject& root) {
     for (auto& d : deferred_) {
         object_ = d.object;
         field_ = d.field;
-        d.work(root, *this);
+        d.work(root, d.from ? *d.from : root, *this);
     }
     deferred_.clear();
 }
 
-const GameObject* FieldReader::Resolve(const GameObject& root, std::string_view path) {
-    if (path == ".") return &root;
-    return root.FindChild(path);
+const GameObject* FieldReader::Resolve(const GameObject& root, const GameObject& from, std::string_view path) {
+    const GameObject* at = &from;
+    if (!path.empty() && path.front() == '/') {
+        at = &root;
+        path.remove_prefix(1);
+    }
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (at == &root) return nullptr;  // above the template
+            at = at->parent();
+            continue;
+        }
+        at = at->FindChild(part);
+        if (!at) return nullptr;
+    }
+    return at;
 }
 
 Json FieldWriter::Fail(std::string message) {
@@ -67,16 +84,21 @@ Json FieldWriter::Fail(std::string message) {
 }
 
 std::string FieldWriter::PathOf(const GameObject* object) {
-    if (object == &root_) return ".";
+    const GameObject* from = current_ ? current_ : &root_;
+    if (object == from) return ".";
+    // Below the object being written: a relative path; elsewhere: from the root.
+    const GameObject* top = object->IsChildOf(from) ? from : &root_;
     std::string path;
-    for (const GameObject* o = object; o != &root_; o = o->parent()) {
+    for (const GameObject* o = object; o != top; o = o->parent()) {
         if (!o) {
             Fail("refers to an object outside its template");
             return {};
         }
         path = o->name() + (path.empty() ? "" : "/") + path;
     }
-    if (FieldReader::Resolve(root_, path) != object) {
+    if (top == &root_ && from != &root_) path = "/" + path;
+    if (top == &root_ && path.empty()) path = "/";
+    if (FieldReader::Resolve(root_, *from, path) != object) {
         Fail("refers to '" + path + "', which an earlier object of the same name hides");
         return {};
     }
@@ -307,7 +329,7 @@ bool ReadObjectPath(const Json& value, FieldReader& reader, std::string& path) {
         return true;
     }
     if (!value.is_string() || value.get_ref<const std::string&>().empty())
-        return reader.Fail(std::string("expected the path of an object of this template (\".\" for its root), found ") +
+        return reader.Fail(std::string("expected the path of an object of this template (\".\" for this object), found ") +
                            JsonKindName(value));
     path = value.get<std::string>();
     return true;
@@ -318,8 +340,8 @@ bool FieldCodec<Ref<GameObject>>::Read(const Json& value, Ref<GameObject>& out, 
     std::string path;
     if (!ReadObjectPath(value, reader, path)) return false;
     if (path.empty()) return true;
-    reader.Defer([&out, path](const GameObject& root, FieldReader& r) {
-        const GameObject* object = FieldReader::Resolve(root, path);
+    reader.Defer([&out, path](const GameObject& root, const GameObject& from, FieldReader& r) {
+        const GameObject* object = FieldReader::Resolve(root, from, path);
         if (!object) {
             r.Fail("no object '" + path + "' in this template");
             return;

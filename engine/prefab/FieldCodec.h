@@ -64,30 +64,40 @@ public:
     FieldReader(std::string file, TemplateAssets& assets) : file_(std::move(file)), assets_(assets) {}
 
     TemplateAssets& assets() { return assets_; }
-    void SetObject(std::string path) { object_ = std::move(path); }
+    // The object being read (its path for messages); references start from it.
+    void SetObject(std::string path, const GameObject* object = nullptr) {
+        object_ = std::move(path);
+        current_ = object;
+    }
     void SetField(std::string field) { field_ = std::move(field); }
     const std::string& object() const { return object_; }
 
     // Records an error at the current place; always false, so codecs can `return Fail(...)`.
     bool Fail(std::string message);
-    // Work that needs the whole tree (references), run at the current place once it is built.
-    void Defer(std::function<void(const GameObject& root, FieldReader&)> work);
+    // Work that needs the whole tree (references), run at the current place once it is built;
+    // `from` is the object whose component is being read.
+    using DeferredWork = std::function<void(const GameObject& root, const GameObject& from, FieldReader&)>;
+    void Defer(DeferredWork work);
     void RunDeferred(const GameObject& root);
 
     const std::vector<TemplateError>& errors() const { return errors_; }
     std::vector<TemplateError> TakeErrors() { return std::move(errors_); }
 
-    // The object at `path` below `root` ("." is the root itself); null when none.
-    static const GameObject* Resolve(const GameObject& root, std::string_view path);
+    // The object at `path` from `from`: names of children separated by "/", "." for `from`
+    // itself, ".." for its parent; a leading "/" starts at the template's root ("/" alone is the
+    // root). Null when it names no object of the template.
+    static const GameObject* Resolve(const GameObject& root, const GameObject& from, std::string_view path);
 
 private:
     struct Deferred {
         std::string object, field;
-        std::function<void(const GameObject&, FieldReader&)> work;
+        const GameObject* from;
+        DeferredWork work;
     };
     std::string file_;
     TemplateAssets& assets_;
     std::string object_;
+    const GameObject* current_ = nullptr;
     std::string field_;
     std::vector<TemplateError> errors_;
     std::vector<Deferred> deferred_;
@@ -99,18 +109,23 @@ public:
     FieldWriter(const GameObject& root, TemplateAssets& assets) : root_(root), assets_(assets) {}
     TemplateAssets& assets() { return assets_; }
     const GameObject& root() const { return root_; }
-    void SetObject(std::string path) { object_ = std::move(path); }
+    void SetObject(std::string path, const GameObject* object = nullptr) {
+        object_ = std::move(path);
+        current_ = object;
+    }
     void SetField(std::string field) { field_ = std::move(field); }
     // Records an error; writing goes on and the value is written as null.
     Json Fail(std::string message);
-    // The path of `object` from the root that reads back as the same object; empty (after
-    // Fail) when it is outside the template or a sibling of the same name comes first.
+    // The path of `object` that reads back as the same object from the object being written:
+    // relative below it, else from the root ("/a/b"); empty (after Fail) when it is outside the
+    // template or a sibling of the same name comes first.
     std::string PathOf(const GameObject* object);
     std::vector<TemplateError> TakeErrors() { return std::move(errors_); }
 
 private:
     const GameObject& root_;
     TemplateAssets& assets_;
+    const GameObject* current_ = nullptr;
     std::string object_, field_;
     std::vector<TemplateError> errors_;
 };
@@ -209,7 +224,7 @@ struct FieldCodec<std::shared_ptr<const AudioClip>> {
     static Json Write(const std::shared_ptr<const AudioClip>& value, FieldWriter& writer);
 };
 
-// A reference to an object of the same template, by path; null is none. A path that names no
+// A reference to an object of the same template, by path (see FieldReader::Resolve); null is none. A path that names no
 // object is a load error; so is, for a component reference, an object without that component.
 bool ReadObjectPath(const Json& value, FieldReader& reader, std::string& path);
 
@@ -229,8 +244,8 @@ struct FieldCodec<Ref<T>, std::enable_if_t<std::is_base_of_v<Component, T>>> {
         std::string path;
         if (!ReadObjectPath(value, reader, path)) return false;
         if (path.empty()) return true;
-        reader.Defer([&out, path](const GameObject& root, FieldReader& r) {
-            const GameObject* object = FieldReader::Resolve(root, path);
+        reader.Defer([&out, path](const GameObject& root, const GameObject& from, FieldReader& r) {
+            const GameObject* object = FieldReader::Resolve(root, from, path);
             if (!object) {
                 r.Fail("no object '" + path + "' in this template");
                 return;

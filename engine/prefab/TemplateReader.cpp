@@ -70,7 +70,7 @@ TemplateReadResult TemplateReader::Read(const Json& document, std::string_view f
 
 void TemplateReader::ReadObject(const Json& value, GameObject& object, const std::string& path,
                                 FieldReader& reader) const {
-    reader.SetObject(path);
+    reader.SetObject(path, &object);
     reader.SetField("");
     if (!value.is_object()) {
         reader.Fail(std::string("an object is a record, found ") + JsonKindName(value));
@@ -83,7 +83,7 @@ void TemplateReader::ReadObject(const Json& value, GameObject& object, const std
     }
     for (auto it = value.begin(); it != value.end(); ++it) {
         const std::string& key = it.key();
-        reader.SetObject(path);
+        reader.SetObject(path, &object);
         reader.SetField(key);
         if (key == "name") continue;
         if (key == "active") {
@@ -104,7 +104,7 @@ void TemplateReader::ReadObject(const Json& value, GameObject& object, const std
                 continue;
             }
             for (const Json& component : *it) {
-                reader.SetObject(path);
+                reader.SetObject(path, &object);
                 ReadComponent(component, object, reader);
             }
         } else if (key == "children") {

@@ -11,7 +11,7 @@ TemplateWriteResult TemplateWriter::Write(const GameObject& root) const {
 }
 
 Json TemplateWriter::WriteObject(const GameObject& object, const std::string& path, FieldWriter& writer) const {
-    writer.SetObject(path);
+    writer.SetObject(path, &object);
     writer.SetField("");
     Json out = Json::object();
     out["name"] = object.name();

@@ -2,6 +2,7 @@
 
 #include "engine/prefab/ComponentRegistry.h"
 #include "system/audio/AudioComponentTypes.h"
+#include "system/effects/EffectsComponentTypes.h"
 
 namespace kinora {
 
@@ -9,6 +10,7 @@ void RegisterSystemComponentTypes() {
     static const bool registered = [] {
         kn::ComponentRegistry& registry = kn::ComponentRegistry::Global();
         RegisterAudioComponentTypes(registry);
+        RegisterEffectsComponentTypes(registry);
         return true;
     }();
     (void)registered;

@@ -14,6 +14,7 @@
 #include "system/packages/ThemeAnimationController.h"
 #include "system/scenes/Theme1Effects.h"
 #include "system/scenes/Theme1Filters.h"
+#include "system/scenes/Theme1Packages.h"
 #include "system/scenes/Theme1Slideshow.h"
 #include "system/views/ViewAniamtionUI.h"
 
@@ -42,6 +43,7 @@ void RegisterScenes(kn::Engine& engine, const ProjectSettingsData& settings) {
 
         Theme1Slideshow slideshow = BuildTheme1Slideshow(scene);
         Theme1Effects effects = BuildTheme1Effects(scene, slideshow);
+        BuildTheme1Packages(scene, settings, effects);
         Theme1Filters filters = BuildTheme1Filters(scene, slideshow);
         effects.theme->filterSelectionUI = filters.panel;
         // The recorder sits on the camera whose image it hands to the host.

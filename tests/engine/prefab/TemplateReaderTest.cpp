@@ -182,6 +182,26 @@ TEST(TemplateReader, ReferencesPointIntoTheTreeAndCopiesPointIntoTheCopy) {
     EXPECT_EQ(pointer->target.get(), b);
 }
 
+TEST(TemplateReader, PathsStartAtTheObjectThatHoldsTheComponent) {
+    auto result = Read(R"({"name":"r","components":[{"type":"UiImage"}],"children":[
+        {"name":"a","components":[{"type":"UiImage"}],"children":[
+            {"name":"b","components":[{"type":"Pointer","target":".","image":"..","images":["/", "/a", "../../a"]}]}]}]})");
+    ASSERT_TRUE(result.Ok()) << result.ErrorText();
+    kn::GameObject* a = result.root->FindChild("a");
+    kn::GameObject* b = a->FindChild("b");
+    auto* pointer = b->GetComponent<Pointer>();
+    EXPECT_EQ(pointer->target.get(), b);
+    EXPECT_EQ(pointer->image.get(), a->GetComponent<kn::UiImage>());
+    ASSERT_EQ(pointer->images.size(), 3u);
+    EXPECT_EQ(pointer->images[0].get(), result.root->GetComponent<kn::UiImage>());
+    EXPECT_EQ(pointer->images[1].get(), a->GetComponent<kn::UiImage>());
+    EXPECT_EQ(pointer->images[2].get(), a->GetComponent<kn::UiImage>());
+    // And above the root there is nothing.
+    auto above = Read(R"({"name":"r","components":[{"type":"Pointer","target":".."}]})");
+    ASSERT_EQ(above.errors.size(), 1u);
+    EXPECT_NE(above.errors[0].message.find("no object '..'"), std::string::npos);
+}
+
 TEST(TemplateReader, ParticleSettingsThatActThroughACallTakeEffect) {
     auto result = Read(R"({"name":"r","components":[{"type":"ParticleSystem","maxParticles":5,"rate":1000,
                           "gravity":[0,-1],"startColor":"#FF000080","seed":9}]})");

@@ -17,6 +17,7 @@ std::string Describe(const kn::GameObject& o, TableAssets& assets, int depth = 0
     std::string out(static_cast<size_t>(depth) * 2, ' ');
     out += o.name() + (o.activeSelf() ? "" : " (inactive)") + "\n";
     kn::FieldWriter writer{o, assets};
+    writer.SetObject(o.name(), &o);
     for (const auto& c : o.components()) {
         const kn::ComponentType* type = kn::ComponentRegistry::Global().Find(*c);
         out += std::string(static_cast<size_t>(depth) * 2 + 2, ' ') + (type ? type->name : "?") +
