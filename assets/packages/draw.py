@@ -655,13 +655,15 @@ def dots(cols=9, rows=5, y=-420, spacing=64):
     return children
 
 
-# The equalizer panel has one slider, "general"; its category container shows them all.
+# The equalizer panel has a slider a category: "general" and "neon".
 EQUALIZER_CATEGORIES = {
     "general": [
         ("bars", coloured_bars("bars", gradient_colors("#4DF0FF", "#7A5CFF", 18))),
         ("mirroredbars", coloured_bars("mirroredbars", gradient_colors("#FF9A3D", "#FF3D77", 16), mirrored=True,
                                        height=160, y=-420) + [text_line(y=-160)]),
         ("line", wave_line() + [text_line(y=-300, colour="#FFF3C4")]),
+    ],
+    "neon": [
         ("circlebars", circle_of_bars()),
         ("levelring", level_ring() + [text_line(y=-110)]),
         ("dots", dots()),

@@ -367,6 +367,8 @@ GameObject* Package::LoadTemplateNow(const std::string& name, std::string& error
     return contents_->Build(name, error);
 }
 
+TemplateAssets* Package::assets() const { return contents_.get(); }
+
 void Package::Close() { contents_.reset(); }
 
 }  // namespace kn

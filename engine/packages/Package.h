@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "engine/packages/PackageManifest.h"
+#include "engine/prefab/TemplateAssets.h"
 #include "engine/scene/GameObject.h"
 
 namespace kn {
@@ -112,6 +113,10 @@ public:
     std::shared_ptr<PackageTemplateRequest> LoadTemplateAsync(std::string name);
     // Builds it now (main thread); null with the reason, as the request reports it.
     GameObject* LoadTemplateNow(const std::string& name, std::string& error);
+
+    // The package's pictures and sounds by name, as its templates read them (and the way back,
+    // for writing a template out); null once closed.
+    TemplateAssets* assets() const;
 
     // Releases every asset; later requests report the package closed. Safe to repeat.
     void Close();

@@ -66,16 +66,16 @@ Theme1Packages BuildTheme1Packages(kn::Scene& scene, const ProjectSettingsData& 
     kn::GameObject* root = out.assetBundleRoot;
     auto objectOf = [](auto* manager) { return manager ? manager->gameObject() : nullptr; };
     out.particles = Kind<ParticleAssetLoader, ParticleLoader, ParticelUILoader, ParticleParentSetter>(
-        scene, holder, root, settings, "particles.zip", EffectCopyNames::kParticleEffects, EffectCopyNames::kParticleUI, objectOf(effects.particles),
+        scene, holder, root, settings, "particles.zip", "ParticleEffects", EffectCopyNames::kParticleUI, objectOf(effects.particles),
         {"ParticleAssetLoader", "ParticleLoader", "ParticelUILoader", "ParticleParentSetter"});
     out.equalizers = Kind<EqualizerAssetLoader, EqualizerLoader, EqulizerUILoader, EqualizerParentSetter>(
-        scene, holder, root, settings, "equalizers.zip", EffectCopyNames::kEqualizerEffects, EffectCopyNames::kEqualizerUI, objectOf(effects.equalizers),
+        scene, holder, root, settings, "equalizers.zip", "EqualizerEffects", EffectCopyNames::kEqualizerUI, objectOf(effects.equalizers),
         {"EqualizerAssetLoader", "EqualizerLoader", "EqulizerUILoader", "EqualizerParentSetter"});
     out.frames = Kind<FrameAssetLoader, FrameLoader, FrameUILoader, FrameParentSetter>(
-        scene, holder, root, settings, "frames.zip", EffectCopyNames::kFrameEffects, EffectCopyNames::kFrameUI, objectOf(effects.frames),
+        scene, holder, root, settings, "frames.zip", "FrameEffects", EffectCopyNames::kFrameUI, objectOf(effects.frames),
         {"FrameAssetLoader", "FrameLoader", "FrameUILoader", "FrameParentSetter"});
     out.overlays = Kind<OverlayAssetLoader, OverlayLoader, OverlayUILoader, OverlayParentSetter>(
-        scene, holder, root, settings, "overlays.zip", EffectCopyNames::kOverlayEffects, EffectCopyNames::kOverlayUI, objectOf(effects.overlays),
+        scene, holder, root, settings, "overlays.zip", "OverlayEffects", EffectCopyNames::kOverlayUI, objectOf(effects.overlays),
         {"OverlayAssetLoader", "OverlayLoader", "OverlayUILoader", "OverlayParentSetter"});
     return out;
 }

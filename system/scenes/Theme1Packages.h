@@ -1,7 +1,8 @@
 #pragma once
 // The theme scene's effect package objects: the four package loaders, the eight component
 // loaders and the four parent setters, with their authored values (the sample packages' file
-// names and template names, EffectCopyNames). The copies are made under the effects'
+// names; the effects' templates "ParticleEffects", "EqualizerEffects", "FrameEffects",
+// "OverlayEffects", the UI templates EffectCopyNames). The copies are made under the effects'
 // assetBundleRoot; each parent setter moves its kind's effects (the children of the scene
 // copy) into the kind's effect manager object.
 #include "system/host/ProjectSettingsData.h"

@@ -14,6 +14,8 @@
 #include "engine/media/audio/AudioClip.h"
 #include "engine/media/audio/AudioPlayer.h"
 #include "engine/packages/Package.h"
+#include "engine/prefab/TemplateReader.h"
+#include "engine/prefab/TemplateWriter.h"
 #include "engine/render/HeadlessGpuContext.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/Camera.h"
@@ -241,6 +243,43 @@ TEST_F(SampleLooks, EveryEffectChangesThePictureWhileTheMusicPlays) {
             WritePng(std::string(KINORA_SNAPSHOT_DIR) + "/" + k.kind + "-" + effect->name() + ".png", shown);
             engine.Destroy(copy);
             engine.Step();
+        }
+    }
+}
+
+// Every object's name, active flag, component types and declared fields, in order.
+std::string Describe(const kn::GameObject& o, kn::TemplateAssets& assets, int depth = 0) {
+    std::string out(static_cast<size_t>(depth) * 2, ' ');
+    out += o.name() + (o.activeSelf() ? "" : " (inactive)") + "\n";
+    kn::FieldWriter writer{o, assets};
+    writer.SetObject(o.name(), &o);
+    for (const auto& c : o.components()) {
+        const kn::ComponentType* type = kn::ComponentRegistry::Global().Find(*c);
+        out += std::string(static_cast<size_t>(depth) * 2 + 2, ' ') + (type ? type->name : "?");
+        if (type)
+            for (const auto& f : type->fields) out += " " + f.name + "=" + f.write(*c, writer).dump();
+        out += "\n";
+    }
+    for (const auto& child : o.children()) out += Describe(*child, assets, depth + 1);
+    return out;
+}
+
+// What `kinora pack` wrote reads back, is written out again and read once more as the same
+// objects, pictures included (they need the renderer's textures to be told apart).
+TEST_F(SampleLooks, EveryPackedTemplateWrittenAndReadBackGivesTheSameObjects) {
+    for (const Kind& k : kKinds) {
+        auto package = Open(k);
+        if (!package) continue;
+        for (const auto& asset : package->manifest().assets) {
+            if (asset.type != kn::PackageAssetType::Template) continue;
+            std::string error;
+            kn::GameObject* original = package->LoadTemplateNow(asset.name, error);
+            ASSERT_NE(original, nullptr) << error;
+            kn::TemplateWriteResult written = kn::TemplateWriter(*package->assets()).Write(*original);
+            ASSERT_TRUE(written.Ok()) << asset.name << ": " << written.errors[0].ToString();
+            kn::TemplateReadResult read = kn::TemplateReader(*package->assets()).Read(written.document, asset.name);
+            ASSERT_TRUE(read.Ok()) << read.ErrorText();
+            EXPECT_EQ(Describe(*read.root, *package->assets()), Describe(*original, *package->assets())) << asset.name;
         }
     }
 }
