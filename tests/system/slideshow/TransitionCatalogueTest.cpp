@@ -65,6 +65,8 @@ protected:
         SlideshowFixture::SetUp();
         if (IsSkipped()) return;
         token = ThemeImageChange::OnThemeImagesChanged.Subscribe([this] { ++copies; });
+        // Only the frames looked at are drawn.
+        ui->SetScreenShown(false);
         red = SlidePicture(OwnedSprite::FromImage(Patterned(0)));
         green = SlidePicture(OwnedSprite::FromImage(Patterned(1)));
     }
@@ -80,6 +82,11 @@ protected:
     void Place() {
         c->ShowPicture(0, red);
         c->ShowPicture(1, green);
+        Drawn();
+    }
+    // A frame whose camera image is drawn (and can be read).
+    void Drawn() {
+        ui->RequestCameraImages();
         engine.Step();
     }
 
@@ -96,7 +103,7 @@ TEST_F(TransitionCatalogue, EveryTransitionRevealsSlotOneAndCopiesOnce) {
     Place();
     const Means slot0 = Measure(Frame());
     c->ShowPicture(0, green);
-    engine.Step();
+    Drawn();
     const Means slot1 = Measure(Frame());
     ASSERT_GT(slot0.red, slot1.red + 100);
     ASSERT_GT(slot1.green, slot0.green + 100);
@@ -122,15 +129,23 @@ TEST_F(TransitionCatalogue, EveryTransitionRevealsSlotOneAndCopiesOnce) {
                                                       : std::vector<int>{frames / 2};
         Means seen;
         std::vector<kn::Image> row;
+        auto sheetColumn = [&](int k) {
+            for (int col = 0; col < kColumns - 1; ++col)
+                if (k == frames * col / (kColumns - 1) + (col == 0 ? 1 : 0)) return true;
+            return false;
+        };
         for (int k = 1; k < frames; ++k) {
-            engine.Step();
-            if (std::find(middle.begin(), middle.end(), k) != middle.end()) {
+            const bool inMiddle = std::find(middle.begin(), middle.end(), k) != middle.end();
+            if (inMiddle || sheetColumn(k))
+                Drawn();
+            else
+                engine.Step();
+            if (inMiddle) {
                 const Means m = Measure(Frame());
                 seen.red = std::max(seen.red, OldShare(m));
                 seen.green = std::max(seen.green, NewShare(m));
             }
-            for (int col = 0; col < kColumns - 1; ++col)
-                if (k == frames * col / (kColumns - 1) + (col == 0 ? 1 : 0)) row.push_back(Frame());
+            if (sheetColumn(k)) row.push_back(Frame());
             ASSERT_TRUE(player.IsPlaying()) << "ended early, at frame " << k;
         }
         EXPECT_EQ(copies, 0) << "Copy before the end";
@@ -139,7 +154,7 @@ TEST_F(TransitionCatalogue, EveryTransitionRevealsSlotOneAndCopiesOnce) {
         EXPECT_EQ(copies, 1);
         EXPECT_GT(seen.red, 0.1) << "the old picture is gone by the middle";
         EXPECT_GT(seen.green, 0.1) << "the new picture is not in sight by the middle";
-        engine.Step();
+        Drawn();
         const kn::Image end = Frame();
         const Means after = Measure(end);
         EXPECT_LT(OldShare(after), 0.03) << "the old picture still shows after the end";
