@@ -20,6 +20,8 @@
 #include "system/effects/EqulizerSelectionUI.h"
 #include "system/effects/FrameManager.h"
 #include "system/effects/FrameSelectionUI.h"
+#include "system/scenes/TransitionPanel.h"
+#include "system/slideshow/TransitionSelectionUI.h"
 #include "system/effects/OverlayManager.h"
 #include "system/effects/OverlaySelectionUI.h"
 #include "system/effects/ParticleSFXManager.h"
@@ -305,6 +307,13 @@ Theme1Effects BuildTheme1Effects(kn::Scene& scene, const Theme1Slideshow& slides
     out.overlayPanel = FlatPanel<OverlaySelectionUI>(scene, panels, "OverlaySelectionUI", "OverlayPanel",
                                                      out.assetBundleRoot, EffectCopyNames::kOverlayUI);
 
+    // The transition panel, over its buttons made from the clips; shown by the editing screen.
+    BuildTransitionButtons(scene, out.assetBundleRoot);
+    out.transitionPanel = FlatPanel<TransitionSelectionUI>(scene, panels, "TransitionSelectionUI", "TransitionPanel",
+                                                           out.assetBundleRoot, TransitionPanelNames::kTransitionUI);
+    out.transitionPanel->contentPanel = out.transitionPanel->buttonFinder->GetComponent<kn::RectTransform>();
+    out.transitionPanel->selectionUIObject->SetActive(false);
+
     ThemeAnimationController theme;
     theme.defaultParticleSfX = defaultParticles;
     theme.defaultEqulizerSfX = defaultEqualizer;
@@ -313,6 +322,7 @@ Theme1Effects BuildTheme1Effects(kn::Scene& scene, const Theme1Slideshow& slides
     theme.overlaySelectionUI = out.overlayPanel;
     theme.equlizerSelectionUI = out.equalizerPanel;
     theme.particleSelectionUI = out.particlePanel;
+    theme.transitionSelectionUI = out.transitionPanel;
     out.theme = scene.CreateObject("ThemeAnimationController")->AddComponent<ThemeAnimationController>(theme);
     return out;
 }

@@ -40,6 +40,7 @@ class EqualizerManager;
 class EqulizerSelectionUI;
 class FrameManager;
 class FrameSelectionUI;
+class TransitionSelectionUI;
 class OverlayManager;
 class OverlaySelectionUI;
 class ParticleSFXManager;
@@ -58,6 +59,7 @@ struct Theme1Effects {
     OverlaySelectionUI* overlayPanel = nullptr;
     EqulizerSelectionUI* equalizerPanel = nullptr;
     ParticleSelectionUI* particlePanel = nullptr;
+    TransitionSelectionUI* transitionPanel = nullptr;
     CategoriesSelectionUI* categories = nullptr;
     ThemeAnimationController* theme = nullptr;
 };
