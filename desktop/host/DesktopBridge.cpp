@@ -87,6 +87,7 @@ DesktopBridge::DesktopBridge(DesktopBridgeConfig config, PixelReader reader, Mes
 }
 
 DesktopBridge::~DesktopBridge() {
+    if (frameSource_) frameSource_->Drop();
     encoder_.reset();  // abandons an unfinished recording
     merger_.reset();   // cancels and waits
     ReapFinishedJobs(true);
@@ -154,6 +155,7 @@ void DesktopBridge::StartCapturing() {
     if (!capture_.initialised) throw kn::BridgeError("startCapturing before initCapturingDemo");
     if (encoder_) {
         kn::Log::Warning("desktop host: a new recording replaces one that was never stopped");
+        if (frameSource_) frameSource_->Drop();
         encoder_.reset();
     }
     VideoEncoderSettings settings{capture_.width, capture_.height, capture_.frameRate, capture_.bitRateKbps};
@@ -168,6 +170,12 @@ void DesktopBridge::StartCapturing() {
 void DesktopBridge::RenderFrame(const std::vector<kn::BridgeArg>& args) {
     const int handle = Number(args, 0);
     if (!encoder_) throw kn::BridgeError("renderFrame without startCapturing");
+    if (frameSource_) {
+        std::string error;
+        if (!frameSource_->Take(static_cast<uint32_t>(handle), *encoder_, error)) throw kn::BridgeError(error);
+        ++framesTaken_;
+        return;
+    }
     int width = 0, height = 0;
     if (!reader_ || !reader_(static_cast<uint32_t>(handle), width, height, pixels_)) {
         throw kn::BridgeError("cannot read the pixels of texture " + std::to_string(handle));
@@ -182,6 +190,10 @@ void DesktopBridge::RenderFrame(const std::vector<kn::BridgeArg>& args) {
 
 void DesktopBridge::StopCapturing() {
     if (!encoder_) throw kn::BridgeError("stopCapturing without startCapturing");
+    if (frameSource_) {
+        std::string error;
+        if (!frameSource_->Drain(*encoder_, error)) kn::Log::Error("desktop host: " + error);
+    }
     // Finishing drains the encoder's queue and look-ahead: a worker does it so the frame loop
     // goes on, and the path follows as OnVideoComplete.
     ReapFinishedJobs(false);

@@ -14,6 +14,7 @@
 // error level and shown as a toast, and LastFailure() keeps it.
 //
 // Thread: CallStatic and DeliverMessages on the engine's main thread.
+#include "desktop/host/FrameSource.h"
 #include "desktop/host/HostCallLog.h"
 #include "desktop/host/HostMessageQueue.h"
 #include "engine/bridge/BridgeClass.h"
@@ -67,6 +68,10 @@ public:
     // timeout before a worker is done. True when an answer waits for delivery.
     bool WaitForAnswer(double seconds) const;
 
+    // Frames come from this source instead of the pixel reader (not owned; must outlive the
+    // recordings; null: the pixel reader).
+    void SetFrameSource(FrameSource* source) { frameSource_ = source; }
+
     HostCallLog& Log() { return log_; }
     void SetCallObserver(CallObserver observer) { observer_ = std::move(observer); }
     const std::string& LastFailure() const { return lastFailure_; }
@@ -87,6 +92,7 @@ private:
 
     DesktopBridgeConfig config_;
     PixelReader reader_;
+    FrameSource* frameSource_ = nullptr;
     MessageSink sink_;
     CallObserver observer_;
     HostCallLog log_;

@@ -10,11 +10,16 @@
 namespace kinora::desktop {
 
 struct FrameSlot {
-    std::vector<uint8_t> rgba;  // width * height * 4 bytes
+    std::vector<uint8_t> rgba;  // width * height * 4 bytes; or the planes of a YUV frame
     int width = 0;
     int height = 0;
     bool bottomUp = false;      // rows stored bottom row first (as GL reads them)
     int64_t index = 0;          // position in the stream, from 0
+    // YUV 4:2:0 at the encoder's size, already converted: planes at these offsets into `rgba`
+    // with these row strides (bytes).
+    bool yuv = false;
+    size_t planeOffset[3] = {};
+    int planeStride[3] = {};
 };
 
 class FrameQueue {

@@ -3,6 +3,9 @@
 #include "desktop/media/Ffmpeg.h"
 #include "desktop/media/FrameQueue.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -31,6 +34,7 @@ struct VideoEncoder::Impl {
     AVStream* stream = nullptr;
     SwsContext* scaler = nullptr;
     AVFrame* picture = nullptr;
+    AVFrame* lent = nullptr;  // wraps a queued YUV frame's planes while it is encoded
     AVPacket* packet = nullptr;
 
     std::unique_ptr<FrameQueue> queue;
@@ -57,6 +61,7 @@ struct VideoEncoder::Impl {
     bool OpenAll();
     void Run();
     bool EncodeSlot(const FrameSlot& slot);
+    bool EncodeYuvSlot(FrameSlot& slot);
     bool Send(const AVFrame* frame);
     void Release();
 };
@@ -104,7 +109,7 @@ bool VideoEncoder::Impl::OpenAll() {
     codec->time_base = AVRational{1, s.frameRate};
     codec->framerate = AVRational{s.frameRate, 1};
     codec->bit_rate = static_cast<int64_t>(s.bitRateKbps) * 1000;
-    codec->thread_count = s.threads;
+    codec->thread_count = s.threads > 0 ? s.threads : DefaultThreads();
     if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(codec->priv_data, "preset", s.preset.c_str(), 0);
     rc = avcodec_open2(codec, h264, nullptr);
@@ -131,6 +136,7 @@ bool VideoEncoder::Impl::OpenAll() {
         return false;
     }
     picture = av_frame_alloc();
+    lent = av_frame_alloc();
     packet = av_packet_alloc();
     picture->format = AV_PIX_FMT_YUV420P;
     picture->width = s.width;
@@ -167,6 +173,28 @@ bool VideoEncoder::Impl::Send(const AVFrame* frame) {
     }
 }
 
+// The slot's memory is lent to the encoder for one Send: libx264 copies the picture during the
+// call, so a reference-counted wrapper that frees nothing spares FFmpeg's own copy of it.
+bool VideoEncoder::Impl::EncodeYuvSlot(FrameSlot& slot) {
+    av_frame_unref(lent);
+    lent->format = AV_PIX_FMT_YUV420P;
+    lent->width = settings.width;
+    lent->height = settings.height;
+    lent->buf[0] = av_buffer_create(slot.rgba.data(), slot.rgba.size(), [](void*, uint8_t*) {}, nullptr, 0);
+    if (!lent->buf[0]) {
+        Fail("out of memory for a video frame");
+        return false;
+    }
+    for (int p = 0; p < 3; ++p) {
+        lent->data[p] = slot.rgba.data() + slot.planeOffset[p];
+        lent->linesize[p] = slot.planeStride[p];
+    }
+    lent->pts = slot.index;
+    const bool ok = Send(lent);
+    av_frame_unref(lent);
+    return ok;
+}
+
 bool VideoEncoder::Impl::EncodeSlot(const FrameSlot& slot) {
     scaler = sws_getCachedContext(scaler, slot.width, slot.height, AV_PIX_FMT_RGBA, settings.width,
                                   settings.height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
@@ -193,7 +221,7 @@ bool VideoEncoder::Impl::EncodeSlot(const FrameSlot& slot) {
 
 void VideoEncoder::Impl::Run() {
     while (FrameSlot* slot = queue->AcquireFilled()) {
-        bool ok = !failed && EncodeSlot(*slot);
+        bool ok = !failed && (slot->yuv ? EncodeYuvSlot(*slot) : EncodeSlot(*slot));
         queue->Release(slot);
         if (!ok) return;
     }
@@ -212,6 +240,7 @@ void VideoEncoder::Impl::Release() {
     sws_freeContext(scaler);
     scaler = nullptr;
     av_frame_free(&picture);
+    av_frame_free(&lent);
     av_packet_free(&packet);
     queue.reset();
     open = false;
@@ -259,9 +288,54 @@ bool VideoEncoder::PushFrame(const uint8_t* rgba, int width, int height, bool bo
     slot->width = width;
     slot->height = height;
     slot->bottomUp = bottomUp;
+    slot->yuv = false;
     slot->index = m.pushed++;
     m.queue->Submit(slot);
     return true;
+}
+
+bool VideoEncoder::PushYuvFrame(const uint8_t* planes, size_t bytes, const YuvLayout& layout) {
+    Impl& m = *impl_;
+    if (!m.open) {
+        if (m.Error().empty()) m.Fail("the video encoder is not open");
+        return false;
+    }
+    if (m.failed) return false;
+    const int w = m.settings.width, h = m.settings.height;
+    const size_t rows[3] = {static_cast<size_t>(h), static_cast<size_t>(h / 2), static_cast<size_t>(h / 2)};
+    const int widths[3] = {w, w / 2, w / 2};
+    bool fits = planes != nullptr;
+    for (int p = 0; fits && p < 3; ++p)
+        fits = layout.stride[p] >= widths[p] &&
+               layout.offset[p] + (rows[p] - 1) * static_cast<size_t>(layout.stride[p]) + static_cast<size_t>(widths[p]) <= bytes;
+    if (!fits) {
+        m.Fail("a YUV video frame does not hold " + std::to_string(w) + "x" + std::to_string(h) + " pixels");
+        return false;
+    }
+    FrameSlot* slot = m.queue->AcquireFree();
+    if (!slot) return false;
+    slot->rgba.resize(bytes);
+    std::memcpy(slot->rgba.data(), planes, bytes);
+    slot->width = w;
+    slot->height = h;
+    slot->bottomUp = false;
+    slot->yuv = true;
+    for (int p = 0; p < 3; ++p) {
+        slot->planeOffset[p] = layout.offset[p];
+        slot->planeStride[p] = layout.stride[p];
+    }
+    slot->index = m.pushed++;
+    m.queue->Submit(slot);
+    return true;
+}
+
+int VideoEncoder::DefaultThreads() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    int cores = 0;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
+    if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, 4);
 }
 
 MediaResult VideoEncoder::Finish() {

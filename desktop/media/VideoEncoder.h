@@ -29,12 +29,17 @@ struct VideoEncoderSettings {
     // libx264 speed preset. "veryfast" keeps encoding of a 1080x1920 recording faster than real
     // time on a desktop CPU at a quality that suits the bit rates the app asks for.
     std::string preset = "veryfast";
-    int threads = 0;          // libx264 threads; 0 lets it choose from the core count
+    int threads = 0;          // libx264 threads; 0: DefaultThreads()
     int queueFrames = 6;      // frames that may wait for the worker before the caller blocks
 };
 
 class VideoEncoder {
 public:
+    // libx264 threads for this machine: as many as the cores the process may use, at most 4.
+    // x264's own choice (1.5 per core plus look-ahead) buys no speed here, where drawing needs
+    // the cores too, and costs memory: about 170 MB more on 15 cores.
+    static int DefaultThreads();
+
     VideoEncoder();
     ~VideoEncoder();  // abandons an unfinished file (temporary file removed)
     VideoEncoder(const VideoEncoder&) = delete;
@@ -49,6 +54,15 @@ public:
     // (bottom row first when bottomUp). Returns false, without queueing, when the encoder is not
     // open or has failed (LastError() says why).
     bool PushFrame(const uint8_t* rgba, int width, int height, bool bottomUp = false);
+
+    // Queues one frame already converted to YUV 4:2:0 (BT.601, limited range) at the encoder's
+    // size, given as one buffer of `bytes` bytes holding the three planes at the offsets, with
+    // the row strides, given. It goes to the encoder without scaling or conversion.
+    struct YuvLayout {
+        size_t offset[3] = {};
+        int stride[3] = {};
+    };
+    bool PushYuvFrame(const uint8_t* planes, size_t bytes, const YuvLayout& layout);
 
     // Encodes what is queued, completes the file and moves it to the output path.
     // Returns the output path, or the first error met (and then no file is left behind).

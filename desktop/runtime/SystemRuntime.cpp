@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <string_view>
+
 #include "engine/prefs/PrefStore.h"
 #include "system/scenes/Scenes.h"
 
@@ -58,6 +61,15 @@ std::unique_ptr<SystemRuntime> SystemRuntime::Create(const RuntimeOptions& optio
     config.mergedPath = options.mergedPath;
     rt->host_ = std::make_unique<DesktopHost>(*rt->engine_, config, rt->reader_->AsPixelReader());
     if (options.callLog) rt->host_->Bridge().Log().SetStream(options.callLog);
+    // KINORA_CAPTURE=gpu or cpu chooses where recorded frames are converted; by default the
+    // reader picks what is quicker on this driver.
+    const char* capture = std::getenv("KINORA_CAPTURE");
+    const std::string_view way = capture ? capture : "";
+    rt->frames_ = std::make_unique<GpuFrameReader>(
+        *rt->renderer_, way == "gpu"   ? GpuFrameReader::Way::Gpu
+                        : way == "cpu" ? GpuFrameReader::Way::Cpu
+                                       : GpuFrameReader::Way::Default);
+    rt->host_->Bridge().SetFrameSource(rt->frames_.get());
 
     RegisterScenes(*rt->engine_, s);
     return rt;
@@ -65,6 +77,7 @@ std::unique_ptr<SystemRuntime> SystemRuntime::Create(const RuntimeOptions& optio
 
 SystemRuntime::~SystemRuntime() {
     host_.reset();
+    frames_.reset();
     // Scene objects release their pictures through the renderer: empty the scene while it lives.
     if (engine_) engine_->CreateScene("closed");
     reader_.reset();

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <string>
 
+#include "desktop/capture/GpuFrameReader.h"
 #include "desktop/capture/RendererPixelReader.h"
 #include "desktop/host/DesktopHost.h"
 #include "engine/render/HeadlessGpuContext.h"
@@ -60,6 +61,7 @@ private:
     std::unique_ptr<kn::Renderer> renderer_;
     std::unique_ptr<kn::UiRenderer> ui_;
     std::unique_ptr<RendererPixelReader> reader_;
+    std::unique_ptr<GpuFrameReader> frames_;
     std::unique_ptr<DesktopHost> host_;
 };
 

@@ -28,6 +28,19 @@ void main() {
 }
 )";
 
+// The default stage has no `discard`, so rasterisers keep their early depth/stencil tests; the
+// clipping stage (alpha test) is used only while a mask shape is written.
+constexpr const char* kPlainFragment = R"(#version 300 es
+precision mediump float;
+uniform sampler2D kn_MainTex;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 kn_FragColor;
+void main() {
+    kn_FragColor = texture(kn_MainTex, v_uv) * v_color;
+}
+)";
+
 constexpr const char* kDefaultFragment = R"(#version 300 es
 precision mediump float;
 uniform sampler2D kn_MainTex;
@@ -52,7 +65,14 @@ struct Texture {
     GLuint name = 0;
     int width = 0;
     int height = 0;
+    bool opaque = false;  // every texel's alpha is 255 (known from the uploaded pixels)
 };
+
+bool AllOpaque(const uint8_t* rgba, size_t pixels) {
+    uint8_t all = 0xFF;
+    for (size_t i = 0; i < pixels; ++i) all &= rgba[i * 4 + 3];
+    return all == 0xFF;
+}
 struct RenderTarget {
     TextureId texture;
     GLuint framebuffer = 0;
@@ -110,13 +130,26 @@ GLuint Compile(GLenum stage, const char* source, std::string& error) {
 
 enum class MaskMode { Off, Writing, Content };
 
+// The quad's bounding box misses the target (w × h pixels) entirely.
+bool OutsideTarget(const QuadGeometry& g, int width, int height) {
+    float x0 = g.vertices[0].x, x1 = x0, y0 = g.vertices[0].y, y1 = y0;
+    for (int i = 1; i < g.vertexCount; ++i) {
+        x0 = std::min(x0, g.vertices[i].x);
+        x1 = std::max(x1, g.vertices[i].x);
+        y0 = std::min(y0, g.vertices[i].y);
+        y1 = std::max(y1, g.vertices[i].y);
+    }
+    return x1 <= 0.0f || y1 <= 0.0f || x0 >= static_cast<float>(width) || y0 >= static_cast<float>(height);
+}
+
 struct Renderer::Impl {
     ResourcePool<Texture> textures;
     ResourcePool<RenderTarget> targets;
     ResourcePool<Program> programs;
     ResourcePool<Material> materials;
 
-    Program defaultProgram;
+    Program defaultProgram;  // with the alpha test: mask shapes
+    Program plainProgram;    // without: everything else drawn with the default program
     GLuint whiteTexture = 0;
     GLuint vertexArray = 0, vertexBuffer = 0, indexBuffer = 0;
     GLuint scratchFramebuffer = 0;
@@ -133,6 +166,9 @@ struct Renderer::Impl {
     std::vector<uint16_t> indices;
     GLuint batchTexture = 0;
     MaterialId batchMaterial;
+    bool batchBlend = true;  // the batch is drawn with blending
+    bool blendOn = true;     // GL's blend state now
+    int passWidth = 0, passHeight = 0;
     float batchTexelSize[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float time = 0.0f;
 
@@ -174,11 +210,16 @@ struct Renderer::Impl {
     const Program& ProgramOf(MaterialId id) {
         if (const Material* m = materials.GetValid(id.id))
             if (const Program* p = programs.GetValid(m->shader.id)) return *p;
-        return defaultProgram;
+        return mask == MaskMode::Writing || !plainProgram.name ? defaultProgram : plainProgram;
     }
 
     void Flush() {
         if (indices.empty()) return;
+        if (batchBlend != blendOn) {
+            if (batchBlend) glEnable(GL_BLEND);
+            else glDisable(GL_BLEND);
+            blendOn = batchBlend;
+        }
         const Program& program = ProgramOf(batchMaterial);
         glUseProgram(program.name);
         if (program.view >= 0) glUniform4fv(program.view, 1, view);
@@ -258,6 +299,11 @@ Renderer::Renderer(GpuContext& context) : context_(context), impl_(std::make_uni
         Log::Error("render: default program failed: " + error);
         return;
     }
+    if (!r.Link(nullptr, kPlainFragment, r.plainProgram, error)) {
+        // Everything still draws, through the alpha-testing program.
+        Log::Error("render: plain program failed: " + error);
+        r.plainProgram = {};
+    }
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &r.maxTextureSize);
     const uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &r.whiteTexture);
@@ -305,6 +351,7 @@ Renderer::~Renderer() {
     });
     r.programs.ForEachValid([](Program& p) { glDeleteProgram(p.name); });
     if (r.defaultProgram.name) glDeleteProgram(r.defaultProgram.name);
+    if (r.plainProgram.name) glDeleteProgram(r.plainProgram.name);
     if (r.whiteTexture) glDeleteTextures(1, &r.whiteTexture);
     if (r.vertexArray) glDeleteVertexArrays(1, &r.vertexArray);
     if (r.vertexBuffer) glDeleteBuffers(1, &r.vertexBuffer);
@@ -339,6 +386,7 @@ TextureId Renderer::MakeTexture(const TextureDesc& desc) {
     Texture t;
     t.width = desc.width;
     t.height = desc.height;
+    t.opaque = desc.pixels && AllOpaque(desc.pixels, static_cast<size_t>(desc.width) * static_cast<size_t>(desc.height));
     glGenTextures(1, &t.name);
     glBindTexture(GL_TEXTURE_2D, t.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -387,6 +435,7 @@ bool Renderer::UpdateTexture(TextureId texture, int width, int height, const uin
         return false;
     }
     if (t->name == r.batchTexture) r.Flush();
+    t->opaque = AllOpaque(pixels, static_cast<size_t>(width) * static_cast<size_t>(height));
     glBindTexture(GL_TEXTURE_2D, t->name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (width == t->width && height == t->height) {
@@ -549,6 +598,14 @@ bool Renderer::ReadNativeTexture(uint32_t glName, Image& out) {
     return r.ReadTexture(*found, out);
 }
 
+Vec2 Renderer::NativeTextureSize(uint32_t glName) const {
+    Vec2 size;
+    impl_->textures.ForEachValid([&](const Texture& t) {
+        if (t.name == glName && glName != 0) size = {static_cast<float>(t.width), static_cast<float>(t.height)};
+    });
+    return size;
+}
+
 bool Renderer::ReadPixels(RenderTargetId target, Image& out) {
     const RenderTarget* t = impl_->targets.GetValid(target.id);
     if (!t) {
@@ -699,6 +756,8 @@ void Renderer::BeginPass(const PassDesc& desc) {
     }
     r.inPass = true;
     r.passFramebuffer = framebuffer;
+    r.passWidth = width;
+    r.passHeight = height;
     r.mask = MaskMode::Off;
     r.view[0] = 2.0f / static_cast<float>(width);
     r.view[1] = (topRowFirst ? -2.0f : 2.0f) / static_cast<float>(height);
@@ -711,6 +770,7 @@ void Renderer::BeginPass(const PassDesc& desc) {
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_STENCIL_TEST);
     glEnable(GL_BLEND);
+    r.blendOn = r.batchBlend = true;
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
@@ -724,30 +784,40 @@ void Renderer::BeginPass(const PassDesc& desc) {
     r.batchMaterial = {};
 }
 
-void Renderer::Draw(const Quad& quad) {
+bool Renderer::Draw(const Quad& quad) {
     Impl& r = *impl_;
     if (!r.inPass) {
         Log::Error("render: Draw outside a pass is ignored");
-        return;
+        return false;
     }
+    // Culled: what cannot change a pixel. A material's program may ignore the tint, so a
+    // transparent quad with a material is still drawn.
+    if (quad.color.a <= 0.0f && !quad.material) return false;
     QuadGeometry geometry;
-    if (!geometry.Build(quad)) return;
+    if (!geometry.Build(quad)) return false;
+    if (OutsideTarget(geometry, r.passWidth, r.passHeight)) return false;
     GLuint texture = r.whiteTexture;
     int textureWidth = 1, textureHeight = 1;
+    bool opaqueTexture = true;
     if (quad.texture) {
         const Texture* t = r.textures.GetValid(quad.texture.id);
-        if (!t) return;  // a failed or destroyed picture draws nothing
+        if (!t) return false;  // a failed or destroyed picture draws nothing
         texture = t->name;
         textureWidth = t->width;
         textureHeight = t->height;
+        opaqueTexture = t->opaque;
     }
-    if (quad.material && r.materials.State(quad.material.id) != ResourceState::Valid) return;
-    if (texture != r.batchTexture || !(quad.material == r.batchMaterial) ||
+    if (quad.material && r.materials.State(quad.material.id) != ResourceState::Valid) return false;
+    // An opaque quad replaces what is under it: the same pixels with blending off, which spares
+    // the rasteriser reading the target.
+    const bool blend = quad.material || !opaqueTexture || quad.color.a < 1.0f || r.mask == MaskMode::Writing;
+    if (texture != r.batchTexture || !(quad.material == r.batchMaterial) || blend != r.batchBlend ||
         r.vertices.size() + QuadGeometry::kMaxVertices > static_cast<size_t>(kBatchVertices) ||
         r.indices.size() + QuadGeometry::kMaxIndices > static_cast<size_t>(kBatchIndices)) {
         r.Flush();
         r.batchTexture = texture;
         r.batchMaterial = quad.material;
+        r.batchBlend = blend;
         r.batchTexelSize[0] = 1.0f / static_cast<float>(textureWidth);
         r.batchTexelSize[1] = 1.0f / static_cast<float>(textureHeight);
         r.batchTexelSize[2] = static_cast<float>(textureWidth);
@@ -757,6 +827,7 @@ void Renderer::Draw(const Quad& quad) {
     r.vertices.insert(r.vertices.end(), geometry.vertices, geometry.vertices + geometry.vertexCount);
     for (int i = 0; i < geometry.indexCount; ++i)
         r.indices.push_back(static_cast<uint16_t>(base + geometry.indices[i]));
+    return true;
 }
 
 void Renderer::EndPass() {

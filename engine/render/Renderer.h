@@ -107,6 +107,8 @@ public:
     // Read-back of one of this renderer's textures named by its GL name (the native handle a
     // host is given); false when no valid texture has that name.
     bool ReadNativeTexture(uint32_t glName, Image& out);
+    // The size of the valid texture with that GL name; (0, 0) when there is none.
+    Vec2 NativeTextureSize(uint32_t glName) const;
 
     // Programs and materials. A material holds named float parameters (and named extra
     // textures) shared by every quad that uses it; a name its program does not declare is
@@ -129,7 +131,11 @@ public:
     // Passes. Between BeginPass and EndPass, quads are batched and drawn in order with alpha
     // blending. Exactly one pass at a time.
     void BeginPass(const PassDesc& desc = {});
-    void Draw(const Quad& quad);
+    // False when the quad cannot change a pixel and was left out: no geometry (zero size, fill
+    // 0), outside the target, fully transparent without a material, or a texture that is not
+    // valid. Opaque quads (opaque texture or none, alpha 1, no material) draw without blending,
+    // the same pixels for less work.
+    bool Draw(const Quad& quad);
     void EndPass();
 
     // Masks (one level): quads drawn after BeginMask write only the stencil (their transparent

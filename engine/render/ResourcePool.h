@@ -77,6 +77,11 @@ public:
         for (Slot& slot : slots_)
             if (slot.state == ResourceState::Valid) f(slot.value);
     }
+    template <class F>
+    void ForEachValid(F&& f) const {
+        for (const Slot& slot : slots_)
+            if (slot.state == ResourceState::Valid) f(slot.value);
+    }
 
 private:
     std::vector<Slot> slots_;

@@ -171,9 +171,10 @@ void UiRenderer::DrawLayer(Canvas& canvas, float width, float height) {
     DrawTree(*canvas.gameObject(), 1.0f, 0);
 }
 
-void UiRenderer::DrawGraphic(GameObject& o, float alpha, bool asMask) {
+bool UiRenderer::DrawGraphic(GameObject& o, float alpha, bool asMask) {
     auto* rt = o.GetComponent<RectTransform>();
-    if (!rt) return;
+    if (!rt) return false;
+    bool drew = false;
     const Affine2D toWorld = rt->LocalToWorld();
     const Vec2 size = rt->Size();
     o.ForEachComponent<Graphic>([&](Graphic& g) {
@@ -184,8 +185,9 @@ void UiRenderer::DrawGraphic(GameObject& o, float alpha, bool asMask) {
         q.pivot = rt->pivot;
         if (!g.BuildQuad(q) && !asMask) return;
         q.color.a *= alpha;
-        renderer_.Draw(q);
+        drew = renderer_.Draw(q) || drew;
     });
+    return drew;
 }
 
 void UiRenderer::DrawParticles(GameObject& o, float alpha) {
@@ -218,7 +220,12 @@ void UiRenderer::DrawTree(GameObject& o, float alpha, int maskDepth) {
     bool masking = mask && mask->isActiveAndEnabled() && maskDepth == 0;
     if (masking) {
         renderer_.BeginMask();
-        DrawGraphic(o, 1.0f, true);
+        if (!DrawGraphic(o, 1.0f, true)) {
+            // An empty shape (filled to 0, off the target, transparent): nothing under it can
+            // show, so none of it is drawn.
+            renderer_.EndMask();
+            return;
+        }
         renderer_.BeginMaskedContent();
         if (mask->showMaskGraphic) DrawGraphic(o, alpha, false);
     } else if (!(mask && mask->isActiveAndEnabled() && !mask->showMaskGraphic)) {

@@ -67,7 +67,8 @@ private:
     void CollectCameras(GameObject& o);
     void CollectCanvases(GameObject& o);
     void DrawTree(GameObject& o, float alpha, int maskDepth);
-    void DrawGraphic(GameObject& o, float alpha, bool asMask);
+    // True when at least one quad was drawn.
+    bool DrawGraphic(GameObject& o, float alpha, bool asMask);
     void DrawParticles(GameObject& o, float alpha);
     void DrawLayer(Canvas& canvas, float width, float height);
 
