@@ -36,7 +36,7 @@ void BaseManager::HidePreviousSelectedButtonBorder() {
     if (BaseButton* button = refrenceBaseButton.get()) button->HideBorder();
 }
 
-std::string BaseManager::GetCurrentEffect() const {
+std::string BaseManager::CurrentEffectText() const {
     if (kn::GameObject* current = selectedButtonRefrence.get()) return current->ToString();
     return "none";
 }

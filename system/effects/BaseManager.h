@@ -34,7 +34,9 @@ public:
     virtual void HidePreviousSelectedButtonBorder();
 
     // The printable text of the current effect object ("hearts (GameObject)"), or "none".
-    std::string GetCurrentEffect() const;
+    // A manager that records its effect otherwise answers through CurrentEffectText, so a
+    // caller holding any manager (the save report) gets that manager's own answer.
+    std::string GetCurrentEffect() const { return CurrentEffectText(); }
 
     // Read access for the screens and tests.
     kn::GameObject* SelectedEffect() const { return selectedButtonRefrence.get(); }
@@ -42,6 +44,8 @@ public:
     bool LastApplyFound() const { return isFound; }
 
 protected:
+    virtual std::string CurrentEffectText() const;
+
     kn::Ref<kn::GameObject> selectedButtonRefrence;  // the current effect object, not a button
     kn::Ref<BaseButton> refrenceBaseButton;
 

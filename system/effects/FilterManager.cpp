@@ -157,6 +157,6 @@ kn::MaterialId FilterManager::GetEffectMaterial(FilterEffect filterEffect) const
 
 void FilterManager::SetButtonRefrence(BaseButton* baseButton) { refrenceBaseButton = baseButton; }
 
-std::string FilterManager::GetCurrentEffect() const { return std::string(FilterEffectName(currentFilter)); }
+std::string FilterManager::CurrentEffectText() const { return std::string(FilterEffectName(currentFilter)); }
 
 }  // namespace kinora

@@ -54,10 +54,11 @@ public:
     // The register itself, not a copy.
     const MaterialRegister& GetFilterDictionary() const { return _materialRegister; }
     void SetButtonRefrence(BaseButton* baseButton) override;
-    // The value name of `currentFilter`: what the save report sends as the theme's filter.
-    std::string GetCurrentEffect() const;
 
 protected:
+    // The value name of `currentFilter` ("none" until a filter is applied): what
+    // GetCurrentEffect answers, and the save report sends as the theme's filter.
+    std::string CurrentEffectText() const override;
     void Awake() override;
     void OnDestroy() override;
 

@@ -145,6 +145,9 @@ TEST_F(FilterTest, ATapSelectsReportsAndHighlightsOnceAndTheSaveReportCarriesThe
     ASSERT_TRUE(engine.PressControl("beatzoom", "OnButtonClick"));
     EXPECT_EQ(manager->currentFilter, FilterEffect::beatzoom);
     EXPECT_EQ(manager->GetCurrentEffect(), "beatzoom");
+    // The save report asks the managers through their common base.
+    const BaseManager* asManager = manager;
+    EXPECT_EQ(asManager->GetCurrentEffect(), "beatzoom");
     EXPECT_EQ(slideshow.slot0->material, Material(FilterEffect::beatzoom));
     EXPECT_EQ(slideshow.slot1->material, Material(FilterEffect::beatzoom));
     ASSERT_EQ(EffectReports(), 1u);
