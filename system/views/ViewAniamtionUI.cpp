@@ -1,7 +1,18 @@
 #include "system/views/ViewAniamtionUI.h"
 
+#include <optional>
+
 #include "system/slideshow/ThemeImageChange.h"
+#include "engine/media/audio/AudioPlayer.h"
 #include "engine/ui/UiRenderer.h"
+#include "system/audio/SoundManager.h"
+#include "system/effects/CategoriesSelectionUI.h"
+#include "system/effects/EqulizerSelectionUI.h"
+#include "system/effects/FilterSelectionUI.h"
+#include "system/effects/FrameSelectionUI.h"
+#include "system/effects/OverlaySelectionUI.h"
+#include "system/host/Decimal.h"
+#include "system/slideshow/TransitionSelectionUI.h"
 #include "system/effects/FilterManager.h"
 #include "system/effects/FrameManager.h"
 #include "system/effects/ParticleSFXManager.h"
@@ -38,8 +49,18 @@ void ViewAniamtionUI::EnableDisableTextButton(kn::GameObject* effect) {
 
 void ViewAniamtionUI::ResetAudioData() {
     if (!audioConfigData) return;
+    const PluginInterface* plugin = PluginInterface::instance.get();
+    auto theme = [&](const std::optional<std::string>& text) {
+        return text ? ParseDecimal(*text) : std::optional<double>{};
+    };
     audioConfigData->audioBeatSensitivty = 0.5f;
+    if (kn::Slider* s = beatSlider.get(); s && plugin)
+        if (auto v = theme(plugin->pluginResponse.beat)) s->SetValue(static_cast<float>(*v));
+    if (kn::Slider* s = particleSpeedSlider.get())
+        s->SetRange(audioConfigData->particleSpeedMinRange, audioConfigData->particleSpeedMaxRange);
     audioConfigData->particleDefaultSpeed = 3.0f;
+    if (kn::Slider* s = particleSpeedSlider.get(); s && plugin)
+        if (auto v = theme(plugin->pluginResponse.speed)) s->SetValue(static_cast<float>(*v));
 }
 
 }  // namespace kinora
@@ -55,8 +76,140 @@ void ViewAniamtionUI::Init() {
         ui->SetRenderingResolution(screenWidth, screenHeight);
     }
     RegisterControlHandler("OnSaveButton", [this] { OnSaveButton(); });
+    const std::pair<const char*, void (ViewAniamtionUI::*)()> handlers[] = {
+        {"OnParticleButtonClick", &ViewAniamtionUI::OnParticleButtonClick},
+        {"OnFilterButtonClicked", &ViewAniamtionUI::OnFilterButtonClicked},
+        {"OnEqulizerButonClick", &ViewAniamtionUI::OnEqulizerButonClick},
+        {"OnFrameButton", &ViewAniamtionUI::OnFrameButton},
+        {"OnOverlayButton", &ViewAniamtionUI::OnOverlayButton},
+        {"OnImageSelection", &ViewAniamtionUI::OnImageSelection},
+        {"OnSelectVideo", &ViewAniamtionUI::OnSelectVideo},
+        {"OnTransitionButtonClick", &ViewAniamtionUI::OnTransitionButtonClick},
+        {"OnAudioSelection", &ViewAniamtionUI::OnAudioSelection},
+        {"OnMuteUnMuteGUI", &ViewAniamtionUI::OnMuteUnMuteGUI},
+        {"OnPlayButton", &ViewAniamtionUI::OnPlayButton},
+        {"SetParticleSpeed", &ViewAniamtionUI::SetParticleSpeed},
+        {"SetBeatSenisitivity", &ViewAniamtionUI::SetBeatSenisitivity},
+    };
+    for (const auto& [name, method] : handlers) {
+        auto m = method;
+        RegisterControlHandler(name, [this, m] { (this->*m)(); });
+    }
     RegisterControlHandler("OnBackButton", [this] { OnBackButton(); });
     RegisterControlHandler("HideTransitionView", [this] { HideTransitionView(); });
+}
+
+void ViewAniamtionUI::Start() {
+    if (kn::Slider* speed = particleSpeedSlider.get(); speed && audioConfigData)
+        speed->SetRange(audioConfigData->particleSpeedMinRange, audioConfigData->particleSpeedMaxRange);
+}
+
+void ViewAniamtionUI::HideAllSelecableUI() {
+    if (FilterSelectionUI* p = FilterSelectionUI::instance.get()) p->DisableUI();
+    if (TransitionSelectionUI* p = TransitionSelectionUI::instance.get()) p->DisableUI();
+    if (EqulizerSelectionUI* p = EqulizerSelectionUI::instance.get()) p->DisableUI();
+    if (FrameSelectionUI* p = FrameSelectionUI::instance.get()) p->DisableUI();
+    if (OverlaySelectionUI* p = OverlaySelectionUI::instance.get()) p->DisableUI();
+}
+
+void ViewAniamtionUI::OnParticleButtonClick() {
+    HighLightGUIButtons(particleGUI.get());
+    HideAllSelecableUI();
+    if (CategoriesSelectionUI* c = CategoriesSelectionUI::instance.get()) c->ShowCategoriSlider();
+    if (SlideMenu* menu = SlideMenu::instance.get(); menu && menu->slideMenuState == SideMenuState::Closed) menu->Show();
+}
+
+void ViewAniamtionUI::OnFilterButtonClicked() {
+    HighLightGUIButtons(filterGUI.get());
+    HideAllSelecableUI();
+    if (FilterSelectionUI* p = FilterSelectionUI::instance.get()) p->EnableUI();
+}
+
+void ViewAniamtionUI::OnEqulizerButonClick() {
+    HighLightGUIButtons(eqaualizerGUI.get());
+    HideAllSelecableUI();
+    if (EqulizerSelectionUI* p = EqulizerSelectionUI::instance.get()) p->EnableUI();
+}
+
+void ViewAniamtionUI::OnFrameButton() {
+    HighLightGUIButtons(framesGUI.get());
+    HideAllSelecableUI();
+    if (FrameSelectionUI* p = FrameSelectionUI::instance.get()) p->EnableUI();
+}
+
+void ViewAniamtionUI::OnOverlayButton() {
+    HighLightGUIButtons(overlayGUI.get());
+    HideAllSelecableUI();
+    if (OverlaySelectionUI* p = OverlaySelectionUI::instance.get()) p->EnableUI();
+}
+
+void ViewAniamtionUI::OnImageSelection() {
+    HighLightGUIButtons(galleryGUI.get());
+    HideAllSelecableUI();
+    if (CategoriesSelectionUI* c = CategoriesSelectionUI::instance.get()) c->ShowCategoriSlider();
+    if (ThemeImageChange* slideshow = ThemeImageChange::instance.get())
+        slideshow->SetImageSelectionType(ImageSelectionType::multiple);
+    if (PluginInterface* plugin = PluginInterface::instance.get()) plugin->SelectImages(5);
+}
+
+void ViewAniamtionUI::OnSelectVideo() {
+    HighLightGUIButtons(videoGUI.get());
+    if (PluginInterface* plugin = PluginInterface::instance.get()) plugin->OnSelectVideo();
+}
+
+void ViewAniamtionUI::OnTransitionButtonClick() {
+    HighLightGUIButtons(transitionsGUI.get());
+    const ThemeImageChange* slideshow = ThemeImageChange::instance.get();
+    const size_t images = slideshow && slideshow->cardImageDictonary ? slideshow->cardImageDictonary->size() : 0;
+    if (images <= 1) {
+        PluginInterface::ShowToast("Select more than one images");
+        return;
+    }
+    HideAllSelecableUI();
+    ShowTransitionView();
+}
+
+void ViewAniamtionUI::OnAudioSelection() {
+    HighLightGUIButtons(audioGUI.get());
+    if (PluginInterface* plugin = PluginInterface::instance.get()) plugin->AudioSelection();
+}
+
+void ViewAniamtionUI::OnMuteUnMuteGUI() { HighLightGUIButtons(muteGUI.get()); }
+
+void ViewAniamtionUI::OnPlayButton() {
+    SetShown(playButton, false);
+    if (ThemeImageChange* slideshow = ThemeImageChange::instance.get()) slideshow->StartSingleImageLoop();
+}
+
+void ViewAniamtionUI::SetParticleSpeed() {
+    if (audioConfigData && particleSpeedSlider) audioConfigData->particleDefaultSpeed = particleSpeedSlider->value();
+}
+
+void ViewAniamtionUI::SetBeatSenisitivity() {
+    if (audioConfigData && beatSlider) audioConfigData->audioBeatSensitivty = beatSlider->value();
+}
+
+void ViewAniamtionUI::SetUI(bool, const std::string& beat, const std::string& speed) {
+    if (kn::Slider* s = beatSlider.get())
+        if (std::optional<double> v = ParseDecimal(beat)) s->SetValue(static_cast<float>(*v));
+    if (kn::Slider* s = particleSpeedSlider.get())
+        if (std::optional<double> v = ParseDecimal(speed)) s->SetValue(static_cast<float>(*v));
+}
+
+void ViewAniamtionUI::ShowTransitionView() {
+    isTransitionEditView = true;
+    if (SoundManager* sound = SoundManager::instance.get())
+        if (kn::AudioPlayer* music = sound->audioSourceBackground.get()) music->Stop();
+    if (ThemeImageChange* slideshow = ThemeImageChange::instance.get()) slideshow->StopImageChanging();
+    SetShown(playButton, true);
+    SetShown(closeButton, false);
+    SetShown(closeTransitionButton, true);
+    SetShown(saveUI, false);
+    SetShown(leftUI, false);
+    SetShown(rightUI, false);
+    HideAllSelecableUI();
+    if (TransitionSelectionUI* p = TransitionSelectionUI::instance.get()) p->EnableUI();
+    // The per-image strip (TransitionView) opens here once it is built.
 }
 
 void ViewAniamtionUI::OnSaveButton() {
@@ -117,7 +270,13 @@ void ViewAniamtionUI::OnBackButton() {
 
 void ViewAniamtionUI::HideTransitionView() {
     isTransitionEditView = false;
-    if (ThemeImageChange* slideshow = ThemeImageChange::instance.get()) slideshow->StartImageChanging();
+    if (SoundManager* sound = SoundManager::instance.get())
+        if (kn::AudioPlayer* music = sound->audioSourceBackground.get()) music->Play();
+    if (ThemeImageChange* slideshow = ThemeImageChange::instance.get()) {
+        slideshow->StartImageChanging();
+        slideshow->StopSingleImageLoop();
+    }
+    if (TransitionSelectionUI* p = TransitionSelectionUI::instance.get()) p->HideUI();
     auto set = [](const kn::Ref<kn::GameObject>& o, bool on) {
         if (kn::GameObject* g = o.get()) g->SetActive(on);
     };

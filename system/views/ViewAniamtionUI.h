@@ -11,6 +11,7 @@
 #include "system/host/TextData.h"
 #include "engine/routine/RoutineSlot.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Slider.h"
 #include "system/views/UIView.h"
 
 namespace kinora {
@@ -30,8 +31,9 @@ public:
 
     AudioConfigData* audioConfigData = nullptr;  // the shared audio settings (the scene's record)
 
-    // The reload button's reset: beat sensitivity 0.5 and default particle speed 3. The sliders
-    // then take the theme's values (still to come with the sliders).
+    // The reload button's reset: beat sensitivity 0.5, the beat slider to the theme's beat, the
+    // speed slider's range, default particle speed 3, the speed slider to the theme's speed. A
+    // slider whose value changes reports it, overwriting the value written before it.
     void ResetAudioData();
 
     kn::Ref<kn::GameObject> textButton;  // the toolbar's text button
@@ -51,6 +53,37 @@ public:
         if (image) image->color = pinkGUI;
         previousedHighlightedGUI = image;
     }
+
+    // Toolbar. Each handler highlights its icon first (one icon at a time).
+    kn::Ref<kn::UiImage> framesGUI, overlayGUI, galleryGUI, videoGUI, transitionsGUI, eqaualizerGUI, filterGUI,
+        textGUI, muteGUI, audioGUI;
+    kn::Ref<kn::GameObject> transitionButton, videoButton;
+    kn::Ref<kn::Slider> particleSpeedSlider, beatSlider;
+    void OnParticleButtonClick();
+    void OnFilterButtonClicked();
+    void OnEqulizerButonClick();
+    void OnFrameButton();
+    void OnOverlayButton();
+    void OnImageSelection();
+    void OnSelectVideo();
+    void OnTransitionButtonClick();
+    void OnAudioSelection();
+    void OnMuteUnMuteGUI();
+    void OnPlayButton();
+    // Closes the filter, transition, equalizer, frame and overlay panels (not the categories).
+    void HideAllSelecableUI();
+    // Slider handlers: the shared audio settings take the sliders' values.
+    void SetParticleSpeed();
+    void SetBeatSenisitivity();
+    // Theme loading's slider values (decimal texts; one that is no number leaves its slider).
+    void SetUI(bool val, const std::string& beat, const std::string& speed);
+    void EnableVideoButton() { SetShown(videoButton, true); }
+    void DisableVideoButton() { SetShown(videoButton, false); }
+    void EnableTransitionButton() { SetShown(transitionButton, true); }
+    void DisbaleTransitionButton() { SetShown(transitionButton, false); }
+    void EnableTextButton() { SetShown(textButton, true); }
+    // Enters transition-editing mode: the loop and music stop, the transition panel opens.
+    void ShowTransitionView();
 
     // Transition-editing mode and the layout objects it switches.
     bool isTransitionEditView = false;
@@ -80,6 +113,10 @@ public:
 protected:
     void Init() override;
     kn::Routine RecordingStart();
+    void Start() override;
+    static void SetShown(const kn::Ref<kn::GameObject>& object, bool shown) {
+        if (kn::GameObject* o = object.get()) o->SetActive(shown);
+    }
     kn::RoutineSlot recordingStart_;
     void OnCloned(const kn::CloneMap& map) override;
 };
