@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/log/Log.h"
 #include "system/effects/EffectKeys.h"
 #include "system/host/ConstantStrings.h"
 #include "system/host/GamePlayerPrefs.h"
@@ -63,9 +64,15 @@ bool HandThemeToSlideshow(const PluginResponse& theme) {
 }
 
 void ApplyThemeTransitions(const PluginResponse& theme) {
-    // A scene with the theme animation controller had its theme started through it (which sets
-    // the transitions too; starting it twice would draw a local theme's preset twice).
-    if (ThemeAnimationController::instance) return;
+    // The theme start: every panel applies the theme's key, the transition list is filled.
+    if (ThemeAnimationController* controller = ThemeAnimationController::instance.get()) {
+        try {
+            controller->InitTheme();
+        } catch (const std::exception& e) {
+            kn::Log::Error(std::string("ABC ") + e.what());
+        }
+        return;
+    }
     // The theme start's transition rule, without its panels: the first `masking` entry is the
     // selected transition and the entries are the per-image list; without them `transition`
     // for every image. A blank name is "none", as the panels read it.

@@ -19,8 +19,8 @@ std::optional<PluginResponse> LoadThemeFile(const std::filesystem::path& file, s
 // use ("audioPath", "themeAudio"), and its images start loading. False when the theme scene
 // has no controller or slideshow.
 bool HandThemeToSlideshow(const PluginResponse& theme);
-// The theme start's transitions for a scene without the theme animation controller (which
-// sets them when the theme starts): its transition rule applied to the transition manager.
+// The theme start: ThemeAnimationController::InitTheme when the scene has the controller (its
+// failure logged); otherwise its transition rule applied to the transition manager directly.
 void ApplyThemeTransitions(const PluginResponse& theme);
 
 }  // namespace kinora::desktop
