@@ -1,10 +1,10 @@
 #!/bin/sh
-# The main job on the bundled example: records the sample theme (its pictures and music made by
-# the build in build/examples) into out/sample-theme.mp4 with the desktop host, and shows what
-# ffprobe reads in it.
+# The main job on the bundled example: records the demo theme (the sample theme's pictures and
+# music, made by the build in build/examples, with an effect of each sample package and a colour
+# filter) into out/sample-theme.mp4 with the desktop host, and shows what ffprobe reads in it.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="${1:-$root/out/sample-theme.mp4}"
-"$root/build/desktop/app/kinora" render "$root/build/examples/sample-theme.json" -o "$out"
+"$root/build/desktop/app/kinora" render "$root/build/examples/demo-theme.json" -o "$out"
 ffprobe -v error -show_entries stream=codec_type,codec_name,width,height,nb_frames:format=duration \
   -of compact=nokey=0 "$out"

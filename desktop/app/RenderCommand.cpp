@@ -119,9 +119,10 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         return 1;
     }
     sound->audioSourceBackground->SetClip(music.clip);
-    // The theme's packages first, as the loading sequence opens them before the effects start.
+    // The theme's packages and effects first, as the loading sequence starts them before the
+    // images.
     std::vector<std::string> warnings;
-    if (!LoadThemePackages(engine, *theme, warnings, error)) warnings.push_back(error);
+    if (!ApplyThemeEffects(engine, *theme, warnings, error)) warnings.push_back(error);
     for (const std::string& w : warnings) err << "kinora render: " << w << '\n';
     if (!HandThemeToSlideshow(*theme)) {
         err << "kinora render: the theme scene is incomplete\n";

@@ -114,9 +114,10 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& out, std::ostream&
     }
     kn::Engine& engine = rt->engine();
     engine.LoadScene(kThemeSceneName);
-    // The theme's packages first, as the loading sequence opens them before the effects start.
+    // The theme's packages and effects first, as the loading sequence starts them before the
+    // images.
     std::vector<std::string> warnings;
-    if (!LoadThemePackages(engine, theme, warnings, error)) warnings.push_back(error);
+    if (!ApplyThemeEffects(engine, theme, warnings, error)) warnings.push_back(error);
     for (const std::string& w : warnings) err << "kinora snapshot: " << w << '\n';
     if (!HandThemeToSlideshow(theme)) {  // time 0: the first picture is on screen
         err << "kinora snapshot: the theme scene is incomplete\n";

@@ -1,5 +1,6 @@
 #include "desktop/app/ThemeEffects.h"
 
+#include <exception>
 #include <optional>
 
 #include "engine/scene/Engine.h"
@@ -26,6 +27,7 @@
 #include "system/packages/ParticleAssetLoader.h"
 #include "system/packages/ParticleLoader.h"
 #include "system/packages/ParticleParentSetter.h"
+#include "system/packages/ThemeAnimationController.h"
 
 namespace kinora::desktop {
 namespace {
@@ -77,7 +79,7 @@ bool RunStage(kn::Engine& engine, const Kind& k, std::vector<std::string>& warni
 
 }  // namespace
 
-bool LoadThemePackages(kn::Engine& engine, const PluginResponse& theme, std::vector<std::string>& warnings,
+bool ApplyThemeEffects(kn::Engine& engine, const PluginResponse& theme, std::vector<std::string>& warnings,
                        std::string& error) {
     PluginInterface* host = PluginInterface::instance.get();
     if (!host) {
@@ -115,6 +117,18 @@ bool LoadThemePackages(kn::Engine& engine, const PluginResponse& theme, std::vec
                       OverlaySelectionUI::instance.get()},
              warnings);
     engine.Step();
+    host->themeID = theme.id.value_or("");
+    ThemeAnimationController* controller = ThemeAnimationController::instance.get();
+    if (!controller) {
+        error = "the theme scene has no theme animation controller";
+        return false;
+    }
+    try {
+        controller->InitTheme();
+    } catch (const std::exception& e) {
+        error = std::string("the theme's effects did not start: ") + e.what();
+        return false;
+    }
     return true;
 }
 

@@ -282,7 +282,14 @@ Theme1Effects BuildTheme1Effects(kn::Scene& scene, const Theme1Slideshow& slides
     out.equalizers = EffectLayer<EqualizerManager>(scene, equalizerLayer, "EqualizerManager");
     out.frames = EffectLayer<FrameManager>(scene, camera, "FrameManager");
 
-    out.assetBundleRoot = assetBundleRoot ? assetBundleRoot : scene.CreateObject("AssetBundles");
+    // The copies live in the camera layer's space, hidden, so that moving their effects into the
+    // managers keeps them where the package placed them.
+    if (assetBundleRoot) {
+        out.assetBundleRoot = assetBundleRoot;
+    } else {
+        out.assetBundleRoot = scene.CreateObject("AssetBundles", camera);
+        Stretched(out.assetBundleRoot);
+    }
 
     kn::GameObject* panels = scene.CreateObject("EffectsCanvas");
     out.panelsCanvas = panels->AddComponent<kn::Canvas>();
@@ -299,7 +306,7 @@ Theme1Effects BuildTheme1Effects(kn::Scene& scene, const Theme1Slideshow& slides
     out.categories = CategoryBar(scene, panels, particleSliders);
     out.equalizerPanel = CategoryPanel<EqulizerSelectionUI>(scene, panels, "EqulizerSelectionUI", "EqualizerPanel",
                                                             out.assetBundleRoot, EffectCopyNames::kEqualizerUI,
-                                                            {"general"}, nullptr);
+                                                            {"general", "neon"}, nullptr);
     out.equalizerCategory = EffectLayer<EqualizerCategory>(scene, out.equalizerPanel->selectionUIObject.get(),
                                                            "EqualizerCategory");
     out.framePanel = FlatPanel<FrameSelectionUI>(scene, panels, "FrameSelectionUI", "FramePanel", out.assetBundleRoot,

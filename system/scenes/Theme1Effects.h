@@ -8,18 +8,17 @@
 //     EqualizerManager            equalizer effect objects
 //       (the default equalizer: DefaultEqualizerSFX)
 //     FrameManager                frame effect objects, on top of everything
-//   (assetBundleRoot)             where the effect packages' created copies live, hidden; the
-//                                 panels look for the UI copies "ParticleUI", "EqualizerUI",
-//                                 "FrameUI" and "OverlayUI" there. The package builder's root
-//                                 when it passes one, else a new "AssetBundles" object.
+//     AssetBundles                where the effect packages' created copies live, hidden, in the
+//                                 camera layer's space (unless the caller passes its own root);
+//                                 the panels look for the UI copies "ParticleUI", "EqualizerUI",
+//                                 "FrameUI" and "OverlayUI" there
 //   EffectsCanvas (overlay layer: on screen, never recorded), the selection panels along the
 //   bottom of the screen:
 //     FrameSelectionUI, OverlaySelectionUI        flat strips (Strip / Buttons, Loader)
 //     EqulizerSelectionUI, ParticleSelectionUI    one slider a category under Sliders
 //                                                  (particles: general, god, love, birthday,
 //                                                  festival, patriotic, neon; equalizers:
-//                                                  general, where every other category
-//                                                  falls back), each Strip / Content
+//                                                  general, neon), each Strip / Content
 //     CategoriesSelectionUI                       the category bar, one button a category
 //     EqualizerCategory                           the equalizer category container
 //   ThemeAnimationController                      wired to the panels above (the filter and
