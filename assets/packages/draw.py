@@ -375,21 +375,27 @@ def emitter(name, x, y, picture_name, colors, rate, lifetime, speed, size, direc
     return obj(name, fixed(x, y, 10, 10), comps)
 
 
-def row(prefix, count, y, picture_name, colors, **kw):
-    """Emitters spread evenly across the width at height y."""
+def row(prefix, count, y, picture_name, colors, rate, lifetime, speed, size, **kw):
+    """Emitters spread across the width at height y. Each gets its own pace, speed and size
+    (a fixed pseudo-random spread), so the particles do not march in a grid."""
     out = []
+    rnd = random.Random(zlib.crc32(prefix.encode()) + count * 31 + int(size))
+    offset = rnd.uniform(-0.5, 0.5)
     for i in range(count):
-        x = -300 + 600 * (i + 0.5) / count
-        out.append(emitter(f"{prefix}{i}", round(x), y, picture_name, colors, seed=i * 17 + 3, **kw))
+        x = -330 + 660 * (i + 0.5 + offset * 0.6) / count
+        k = rnd.uniform(0.75, 1.3)
+        out.append(emitter(f"{prefix}{i}", round(x), y, picture_name, colors, seed=i * 17 + 3,
+                           rate=round(rate * rnd.uniform(0.7, 1.35), 3), lifetime=lifetime,
+                           speed=round(speed * k, 1), size=round(size * rnd.uniform(0.75, 1.25), 1), **kw))
     return out
 
 
-def falling(prefix, picture_name, colors, count=5, rate=1.6, size=34, speed=60, lifetime=11, spread=35, gravity=-14):
+def falling(prefix, picture_name, colors, count=6, rate=1.4, size=34, speed=60, lifetime=11, spread=40, gravity=-14):
     return row(prefix, count, 660, picture_name, colors, rate=rate, lifetime=lifetime, speed=speed, size=size,
                direction=(0, -1), spread=spread, gravity=(0, gravity))
 
 
-def rising(prefix, picture_name, colors, count=4, rate=0.9, size=56, speed=130, lifetime=12, spread=12, gravity=0,
+def rising(prefix, picture_name, colors, count=5, rate=0.8, size=56, speed=130, lifetime=12, spread=22, gravity=0,
            y=-660):
     return row(prefix, count, y, picture_name, colors, rate=rate, lifetime=lifetime, speed=speed, size=size,
                direction=(0, 1), spread=spread, gravity=(0, gravity))
@@ -828,7 +834,7 @@ def grain():
                                                                                  "restSmoothTime": 3, "beatY": 40, "resetY": 0}])
                  for i, x in enumerate((-210, 95, 260))]
     tone = obj("tone", FULL, [image("#704214", None), {"type": "CanvasGroup", "alpha": 0.12}])
-    return [tone, obj("grain", FULL, [{"type": "CanvasGroup", "alpha": 0.8}], tiles)] + scratches
+    return [tone, obj("grain", FULL, [{"type": "CanvasGroup", "alpha": 0.45}], tiles)] + scratches
 
 
 def light_leak():

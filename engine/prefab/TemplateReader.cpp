@@ -2,15 +2,12 @@
 
 #include <stdexcept>
 
+#include "engine/json/JsonReader.h"
 #include "engine/ui/RectTransform.h"
 
 namespace kn {
 
 namespace {
-
-struct TooDeep : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
 
 constexpr const char* kObjectKeys = "name, active, rect, components, children";
 
@@ -24,15 +21,11 @@ std::string TemplateReadResult::ErrorText() const {
 
 bool TemplateReader::ParseJson(std::string_view text, Json& out, std::string& error) {
     try {
-        out = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
-            if (depth > kMaxDepth) throw TooDeep("nested deeper than " + std::to_string(kMaxDepth) + " levels");
-            return true;
-        });
+        out = JsonReader::Parse(text, kMaxDepth);
         return true;
-    } catch (const TooDeep& e) {
-        error = e.what();
-    } catch (const Json::exception& e) {
-        error = std::string("not JSON: ") + e.what();
+    } catch (const JsonError& e) {
+        error = e.kind() == JsonError::Kind::TooDeep ? "nested deeper than " + std::to_string(kMaxDepth) + " levels"
+                                                      : std::string("not JSON: ") + e.what();
     }
     return false;
 }
