@@ -46,6 +46,13 @@ TEST(RenderCommand, SampleThemeBecomesAnH264VideoWithItsMusic) {
     // (their top-left corners, taken late in each picture's time, when the fade is nearly done).
     ExpectColour(DecodeFrameRgb(out, 42, 720, 1280), 720, 4, 4, {0x1e, 0x3c, 0x72}, "first picture");
     ExpectColour(DecodeFrameRgb(out, 133, 720, 1280), 720, 4, 4, {0x40, 0xc9, 0xc6}, "last picture");
+    // The first change is the theme's heart, halfway at 2 s: the dusk picture still shows in the
+    // corner while the middle already shows the next picture (far from the dusk's orange).
+    const std::vector<uint8_t> heart = DecodeFrameRgb(out, 60, 720, 1280);
+    ExpectColour(heart, 720, 4, 4, {0x1e, 0x3c, 0x72}, "outside the heart");
+    const size_t middle = (640u * 720u + 360u) * 3u;
+    EXPECT_GT(std::abs(static_cast<int>(heart.at(middle)) - 0xf2) + std::abs(static_cast<int>(heart.at(middle + 1)) - 0xa5), 120)
+        << "the middle of the frame still shows the first picture halfway through the heart";
     // Nothing else is left next to the output.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "video"), {}), 1);
 }
