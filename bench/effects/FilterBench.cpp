@@ -39,7 +39,13 @@ struct FilteredFrame {
         photo = kinora::OwnedSprite::FromImage(kn::test::ReferencePicture());
         slideshow.slot0->sprite = photo.sprite();
         slideshow.slot1->sprite = photo.sprite();
-        slideshow.slot1->gameObject()->parent()->GetComponent<kn::UiImage>()->fillAmount = 1.0f;
+        // Open the transition mask above slot 1, wherever it sits among the slot's ancestors.
+        for (kn::GameObject* o = slideshow.slot1->gameObject()->parent(); o; o = o->parent())
+            if (o->GetComponent<kn::Mask>())
+                if (auto* shape = o->GetComponent<kn::UiImage>()) {
+                    shape->fillAmount = 1.0f;
+                    break;
+                }
         materials = kinora::FilterMaterials::MakeAll(*renderer, ui->shaders());
         engine->Step();
     }
