@@ -3,7 +3,11 @@
 #include <optional>
 
 #include "system/slideshow/ThemeImageChange.h"
+#include "engine/log/Log.h"
+#include "engine/media/audio/AudioClipLoader.h"
 #include "engine/media/audio/AudioPlayer.h"
+#include "engine/media/video/VideoPlayer.h"
+#include "system/host/GamePlayerPrefs.h"
 #include "engine/ui/UiRenderer.h"
 #include "system/audio/SoundManager.h"
 #include "system/effects/CategoriesSelectionUI.h"
@@ -194,6 +198,71 @@ void ViewAniamtionUI::SetUI(bool, const std::string& beat, const std::string& sp
         if (std::optional<double> v = ParseDecimal(beat)) s->SetValue(static_cast<float>(*v));
     if (kn::Slider* s = particleSpeedSlider.get())
         if (std::optional<double> v = ParseDecimal(speed)) s->SetValue(static_cast<float>(*v));
+}
+
+namespace {
+kn::AudioClipLoader& MusicLoader() {
+    static kn::AudioClipLoader loader;
+    return loader;
+}
+kn::AudioPlayer* BackgroundMusic() {
+    SoundManager* sound = SoundManager::instance.get();
+    return sound ? sound->audioSourceBackground.get() : nullptr;
+}
+}  // namespace
+
+void ViewAniamtionUI::OnAudioSelectionDone(const std::optional<std::string>& data) {
+    musicLoop_.Stop();
+    if (!data) return;
+    StartRoutine(MusicRoutine(*data));
+}
+
+kn::Routine ViewAniamtionUI::LoadMusic(std::string path, std::shared_ptr<const kn::AudioClip>& out) {
+    if (path.empty()) path = GamePlayerPrefs::GetString(ConstantStrings::AUD).value_or("");
+    else GamePlayerPrefs::SetString(ConstantStrings::AUD, path);
+    std::shared_ptr<kn::AudioClipRequest> request = MusicLoader().Load("file://" + path);
+    // A named wait: the compiler mishandles a temporary holding a shared_ptr across co_await.
+    kn::WaitUntil loaded{[request] { return request->IsDone(); }};
+    co_await loaded;
+    if (!request->Succeeded()) {
+        kn::Log::Error("ABC " + request->Error());
+        co_return;
+    }
+    out = request->Clip();
+}
+
+kn::Routine ViewAniamtionUI::MusicRoutine(std::string path) {
+    std::shared_ptr<const kn::AudioClip> clip;
+    co_await LoadMusic(std::move(path), clip);
+    kn::AudioPlayer* music = BackgroundMusic();
+    if (!clip || !music) co_return;
+    music->Stop();
+    music->SetClip(clip);
+    music->Play();
+}
+
+void ViewAniamtionUI::StartVideoAudioLoop(const std::optional<std::string>& data) {
+    if (!data) return;
+    musicLoop_.Start(*this, VideoAudioLoop(*data));
+}
+
+kn::Routine ViewAniamtionUI::VideoAudioLoop(std::string path) {
+    std::shared_ptr<const kn::AudioClip> clip;
+    co_await LoadMusic(std::move(path), clip);
+    kn::AudioPlayer* music = BackgroundMusic();
+    if (!clip || !music) co_return;
+    music->SetClip(clip);
+    music->Stop();
+    for (;;) {
+        music->Play();
+        const kn::VideoPlayer* video = videoPlayerObject ? videoPlayerObject->GetComponent<kn::VideoPlayer>() : nullptr;
+        const double length = video ? video->length() : 0.0;
+        if (!(length > 0.0)) {
+            kn::Log::Error("ABC no background video length; the music plays once");
+            co_return;
+        }
+        co_await kn::WaitForSeconds{length};
+    }
 }
 
 void ViewAniamtionUI::ShowTransitionView() {

@@ -9,6 +9,10 @@
 #include "engine/ui/Graphic.h"
 #include "system/host/AudioConfigData.h"
 #include "system/host/TextData.h"
+#include <memory>
+#include <optional>
+
+#include "engine/media/audio/AudioClip.h"
 #include "engine/routine/RoutineSlot.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
@@ -82,6 +86,16 @@ public:
     void EnableTransitionButton() { SetShown(transitionButton, true); }
     void DisbaleTransitionButton() { SetShown(transitionButton, false); }
     void EnableTextButton() { SetShown(textButton, true); }
+    // Music from a file: stops the video-following loop; with a path (empty: the one stored
+    // under "audioPath") loads it and plays it on the background music source. Null: only the
+    // stop. A file that fails to load leaves the music as it was and logs "ABC".
+    void OnAudioSelectionDone(const std::optional<std::string>& data);
+    // Music that restarts with every pass of the background video (its length from the video
+    // player on `videoPlayerObject`). Null: nothing.
+    void StartVideoAudioLoop(const std::optional<std::string>& data);
+    void StopVideoAudioLoop() { musicLoop_.Stop(); }
+    const kn::RoutineSlot& musicLoop() const { return musicLoop_; }
+
     // Enters transition-editing mode: the loop and music stop, the transition panel opens.
     void ShowTransitionView();
 
@@ -113,6 +127,11 @@ public:
 protected:
     void Init() override;
     kn::Routine RecordingStart();
+    kn::Routine MusicRoutine(std::string path);
+    kn::Routine VideoAudioLoop(std::string path);
+    // Steps 1 to 3 of the music routine: the clip, or none (logged) when it did not load.
+    kn::Routine LoadMusic(std::string path, std::shared_ptr<const kn::AudioClip>& out);
+    kn::RoutineSlot musicLoop_;
     void Start() override;
     static void SetShown(const kn::Ref<kn::GameObject>& object, bool shown) {
         if (kn::GameObject* o = object.get()) o->SetActive(shown);

@@ -1,10 +1,24 @@
 // The editing screen's toolbar handlers, sliders and transition-editing mode.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/bridge/Toast.h"
+#include "engine/log/Log.h"
+#include "engine/media/audio/AudioPlayer.h"
+#include "engine/prefs/PrefStore.h"
+#include "system/audio/SoundManager.h"
+#include "system/host/ConstantStrings.h"
+#include "system/host/GamePlayerPrefs.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Graphic.h"
@@ -110,6 +124,97 @@ TEST_F(Toolbar, SlidersWriteTheSharedAudioSettingsAndTheResetTakesTheThemesValue
     screen->ResetAudioData();
     EXPECT_FLOAT_EQ(audio.audioBeatSensitivty, 0.5f);
     EXPECT_FLOAT_EQ(audio.particleDefaultSpeed, 2.0f) << "the slider's change overwrites the default 3";
+}
+
+}  // namespace
+}  // namespace kinora
+
+namespace kinora {
+namespace {
+
+// A short mono 16-bit WAV of silence.
+void WriteSilence(const std::string& path, int samples) {
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    auto u32 = [&](uint32_t v) { std::fwrite(&v, 4, 1, f); };
+    auto u16 = [&](uint16_t v) { std::fwrite(&v, 2, 1, f); };
+    const uint32_t bytes = static_cast<uint32_t>(samples) * 2u;
+    std::fwrite("RIFF", 1, 4, f);
+    u32(36 + bytes);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    std::fwrite("data", 1, 4, f);
+    u32(bytes);
+    std::vector<int16_t> zeros(static_cast<size_t>(samples), 0);
+    std::fwrite(zeros.data(), 2, zeros.size(), f);
+    std::fclose(f);
+}
+
+class Music : public Toolbar {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::path(::testing::TempDir()) / "musicXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        kn::PrefStore::SetCurrent(std::make_unique<kn::PrefStore>(dir / "prefs.sqlite"));
+        Toolbar::SetUp();
+        kn::GameObject* s = scene.CreateObject("SoundManager");
+        sound = s->AddComponent<SoundManager>();
+        sound->audioSourceBackground = s->AddComponent<kn::AudioPlayer>();
+        engine.Step();
+    }
+    void TearDown() override {
+        kn::PrefStore::SetCurrent(nullptr);
+        std::filesystem::remove_all(dir);
+    }
+    // Decoding runs on the loader's worker: frames are stepped until it is done, yielding the
+    // processor to the worker between them (no timing depends on it).
+    bool Until(const std::function<bool()>& done) {
+        for (int i = 0; i < 5000; ++i) {
+            engine.Step();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return false;
+    }
+    bool Loaded(const std::string& path) {
+        return Until([&] {
+            auto clip = sound->audioSourceBackground->clip();
+            return clip && sound->audioSourceBackground->isPlaying() && GamePlayerPrefs::GetString(ConstantStrings::AUD) == path;
+        });
+    }
+    std::filesystem::path dir;
+    SoundManager* sound = nullptr;
+};
+
+TEST_F(Music, AChosenFilePlaysAnEmptyChoiceReplaysTheStoredOneAndAFailureKeepsTheMusic) {
+    const std::string song = (dir / "song.wav").string();
+    WriteSilence(song, 8000);
+    screen->OnAudioSelectionDone(song);
+    ASSERT_TRUE(Loaded(song));
+
+    sound->audioSourceBackground->Stop();
+    screen->OnAudioSelectionDone(std::string());
+    ASSERT_TRUE(Until([&] { return sound->audioSourceBackground->isPlaying(); }));
+    EXPECT_EQ(GamePlayerPrefs::GetString(ConstantStrings::AUD), song) << "the stored path is kept";
+
+    kn::LogCapture log;
+    const std::string broken = (dir / "broken.mp3").string();
+    std::FILE* f = std::fopen(broken.c_str(), "wb");
+    std::fputs("not music", f);
+    std::fclose(f);
+    screen->OnAudioSelectionDone(broken);
+    ASSERT_TRUE(Until([&] { return log.ContainsPrefix(kn::LogLevel::Error, "ABC"); }));
+    EXPECT_TRUE(sound->audioSourceBackground->isPlaying()) << "the music goes on as it was";
+
+    screen->OnAudioSelectionDone(std::nullopt);  // only the stop of the video-following loop
+    EXPECT_FALSE(screen->musicLoop().IsRunning());
 }
 
 }  // namespace
