@@ -391,12 +391,12 @@ def row(prefix, count, y, picture_name, colors, rate, lifetime, speed, size, **k
 
 
 def falling(prefix, picture_name, colors, count=6, rate=1.4, size=34, speed=60, lifetime=11, spread=40, gravity=-14):
-    return row(prefix, count, 660, picture_name, colors, rate=rate, lifetime=lifetime, speed=speed, size=size,
+    return row(prefix, count, 620, picture_name, colors, rate=rate, lifetime=lifetime, speed=speed, size=size,
                direction=(0, -1), spread=spread, gravity=(0, gravity))
 
 
 def rising(prefix, picture_name, colors, count=5, rate=0.8, size=56, speed=130, lifetime=12, spread=22, gravity=0,
-           y=-660):
+           y=-620):
     return row(prefix, count, y, picture_name, colors, rate=rate, lifetime=lifetime, speed=speed, size=size,
                direction=(0, 1), spread=spread, gravity=(0, gravity))
 
