@@ -126,6 +126,21 @@ bool DecodeInto(jpeg_decompress_struct& cinfo, ErrorManager& errors, jpeg_progre
                       static_cast<unsigned>(cinfo.output_width), static_cast<unsigned>(cinfo.output_height));
         return false;
     }
+    // Every block of every component costs at least one bit of Huffman code (a difference of
+    // its DC value), so a file cannot hold more blocks than eight times its bytes: a smaller one
+    // is damaged or cut short, and would fail once its data ran out, after the memory was taken.
+    if (!cinfo.arith_code) {
+        uint64_t blocks = 0;
+        for (int ci = 0; ci < cinfo.num_components; ++ci)
+            blocks += uint64_t{cinfo.comp_info[ci].width_in_blocks} * cinfo.comp_info[ci].height_in_blocks;
+        if (blocks > uint64_t{8} * bytes.size()) {
+            std::snprintf(errors.message, sizeof errors.message,
+                          "%ux%u cannot be held in %llu bytes; the file is damaged or cut short",
+                          static_cast<unsigned>(cinfo.image_width), static_cast<unsigned>(cinfo.image_height),
+                          static_cast<unsigned long long>(bytes.size()));
+            return false;
+        }
+    }
     // Checked before jpeg_start_decompress, which takes the memory and, for a progressive file,
     // reads every scan.
     if (const uint64_t needed = DecodeBytes(cinfo, result.orientation != 1); needed > ImageDecoder::kMaxDecodeBytes) {

@@ -23,6 +23,11 @@ void PngDecoder::Decode(std::span<const uint8_t> bytes, DecodeResult& result) {
         result.error = std::string("image: PNG: ") + png.message;
         return;
     }
+    // The file's own sample layout (before asking for RGBA): the fewest bits a pixel can take.
+    const png_uint_32 stored = png.format;
+    const uint64_t leastBitsPerPixel = (stored & PNG_FORMAT_FLAG_COLORMAP) || PNG_IMAGE_SAMPLE_CHANNELS(stored) == 1
+                                           ? 1u
+                                           : PNG_IMAGE_SAMPLE_CHANNELS(stored) * ((stored & PNG_FORMAT_FLAG_LINEAR) ? 16u : 8u);
     png.format = PNG_FORMAT_RGBA;
     const std::string size = std::to_string(png.width) + "x" + std::to_string(png.height);
     const uint64_t pixels = static_cast<uint64_t>(png.width) * png.height;
@@ -32,9 +37,9 @@ void PngDecoder::Decode(std::span<const uint8_t> bytes, DecodeResult& result) {
         png_image_free(&png);
         return;
     }
-    // The rows of even a 1-bit picture cannot be packed tighter than deflate's best, 1032 to 1:
-    // a file too small to hold its declared picture is refused before its memory is taken.
-    const uint64_t leastRowBytes = 1u + (static_cast<uint64_t>(png.width) + 7u) / 8u;
+    // The rows cannot be packed tighter than deflate's best, 1032 to 1: a file too small to hold
+    // its declared picture is refused before its memory is taken.
+    const uint64_t leastRowBytes = 1u + (static_cast<uint64_t>(png.width) * leastBitsPerPixel + 7u) / 8u;
     if (leastRowBytes * png.height / kBestDeflateRatio > bytes.size()) {
         result.error = "image: PNG: " + size + " cannot be held in " + std::to_string(bytes.size()) +
                        " bytes; the file is damaged or cut short";

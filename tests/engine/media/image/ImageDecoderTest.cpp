@@ -224,6 +224,12 @@ BoundedDecode DecodeInChild(const std::vector<uint8_t>& bytes, const DecodeOptio
     return out;
 }
 
+// The file with bytes of no meaning appended after its end.
+std::vector<uint8_t> Padded(std::vector<uint8_t> bytes, size_t size) {
+    bytes.resize(std::max(bytes.size(), size), 0);
+    return bytes;
+}
+
 // Small files that claim enormous pictures are refused from their headers, before the decoder
 // takes the memory (a progressive JPEG keeps coefficients for its full declared size; a PNG's
 // picture buffer is made before its rows are read).
@@ -240,14 +246,17 @@ TEST(ImageDecoderTest, SmallFilesClaimingHugePicturesAreRefusedWithinAMemoryBoun
         {"progressive JPEG 65000x65000", WithJpegSize(progressive, 65000, 65000),
          "image: JPEG: 65000x65000 is too large to decode"},
         {"progressive JPEG 16000x16000", WithJpegSize(progressive, 16000, 16000),
-         "image: JPEG: 16000x16000 progressive picture needs"},
+         "image: JPEG: 16000x16000 cannot be held in"},
+        // Large enough a file to hold that many blocks: its coefficients alone would take 732 MB.
+        {"progressive JPEG 16000x16000 of 1 MB", Padded(WithJpegSize(progressive, 16000, 16000), 1u << 20),
+         "image: JPEG: 16000x16000 progressive picture needs 749 MB to decode (at most 512 MB)"},
         {"baseline JPEG 65000x65000", WithJpegSize(baseline, 65000, 65000),
          "image: JPEG: 65000x65000 is too large to decode"},
         {"PNG 65000x65000", WithPngSize(png, 65000, 65000), "image: PNG: 65000x65000 is too large to decode"},
         {"PNG 11000x11000", WithPngSize(png, 11000, 11000), "image: PNG: 11000x11000 cannot be held in"},
     };
     for (const Case& c : cases) {
-        ASSERT_LT(c.bytes.size(), 1500u) << c.name << ": the bombs are small files";
+        ASSERT_LT(c.bytes.size(), (1u << 20) + 1500u) << c.name << ": the bombs are small files";
         // As the slideshow asks: at least the slot's size, so a JPEG may decode at 1/8.
         const BoundedDecode result = DecodeInChild(c.bytes, {.minWidth = 720, .minHeight = 1280});
         EXPECT_TRUE(result.error.starts_with(c.error)) << c.name << ": " << result.error;
