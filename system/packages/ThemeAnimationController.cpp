@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/animation/AnimationPlayer.h"
 #include "engine/log/Log.h"
 #include "engine/media/audio/AudioPlayer.h"
 #include "system/audio/SoundManager.h"
@@ -12,6 +13,11 @@
 #include "system/slideshow/TransitionManager.h"
 
 namespace kinora {
+
+void ThemeAnimationController::Start() {
+    animation_ = gameObject()->GetComponent<kn::AnimationPlayer>();
+    if (kn::AnimationPlayer* player = animation_.get()) player->SetEnabled(true);
+}
 
 int ThemeAnimationController::DrawPresetIndex(int presetCount) {
     // The draw excludes the upper end of the range, so the last preset never comes up; the

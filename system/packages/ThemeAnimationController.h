@@ -17,6 +17,10 @@
 #include "engine/scene/GameObject.h"
 #include "system/host/ThemeConfigData.h"
 
+namespace kn {
+class AnimationPlayer;
+}
+
 namespace kinora {
 
 class SelectionUI;
@@ -53,8 +57,11 @@ public:
 
 protected:
     void Awake() override { instance = this; }
+    // Takes the animation player of its own object, when there is one, and switches it on.
+    void Start() override;
 
 private:
+    kn::Ref<kn::AnimationPlayer> animation_;
     void Apply(const kn::Ref<SelectionUI>& panel, const char* kind, const std::string& key);
     void ApplyTransition(const std::string& key);
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/animation/AnimationPlayer.h"
 #include "system/effects/SelectionUI.h"
 #include "system/host/ConstantStrings.h"
 #include "system/host/GamePlayerPrefs.h"
@@ -173,6 +174,16 @@ TEST_F(ThemeStart, WithoutATransitionPanelTheKeyGoesToTheTransitionManager) {
     EXPECT_EQ(transitions_->GetTransition(), "slide");
     theme_->ResetThemeData();
     EXPECT_EQ(transitions_->GetTransition(), "none");
+}
+
+TEST_F(ThemeStart, ItsOwnAnimationPlayerIsSwitchedOnWhenItStarts) {
+    kn::GameObject* o = scene_->CreateObject("AnimatedTheme");
+    auto* player = o->AddComponent<kn::AnimationPlayer>();
+    player->SetEnabled(false);
+    o->AddComponent<ThemeAnimationController>();
+    EXPECT_FALSE(player->enabled());
+    engine_.Step();
+    EXPECT_TRUE(player->enabled());
 }
 
 }  // namespace
