@@ -190,27 +190,20 @@ void ThemeImageChange::LoadLocalImage(const std::vector<ImageList>& records) {
     loadRoutine_.Start(*this, LoadingRoutine());
 }
 
-std::optional<OwnedSprite> ThemeImageChange::LoadPicture(const std::string& path) {
+std::optional<OwnedSprite> ThemeImageChange::LoadPicture(const std::string& path, size_t index) {
     if (path.empty()) throw std::invalid_argument("Parameter 'imagePath' is null or empty!");
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) throw FileNotFoundError("File not found at " + path);
 
     try {
-        std::ifstream file(path, std::ios::binary);
-        if (!file) throw std::runtime_error("cannot open " + path);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-        if (file.bad()) throw std::runtime_error("cannot read " + path);
-
-        // Decode no larger than needed: a JPEG far bigger than what the slots are drawn at comes
-        // out at a reduced scale, still at least the rendering size.
-        kn::DecodeOptions options;
-        options.minWidth = imageWidth;
-        options.minHeight = imageHeight;
-        if (const kn::UiRenderer* ui = kn::UiRenderer::Current()) {
-            options.minWidth = std::max(options.minWidth, ui->renderingWidth());
-            options.minHeight = std::max(options.minHeight, ui->renderingHeight());
+        kn::DecodeResult decoded;
+        if (decodes_ && index < decodeTickets_.size() && decodeTickets_[index] >= 0) {
+            decoded = decodes_->Take(decodeTickets_[index]);
+            decodeTickets_[index] = -1;
+        } else {
+            decoded = kn::ImageDecoder::DecodeFile(path, PictureOptions());
         }
-        kn::DecodeResult decoded = kn::ImageDecoder::Decode(bytes, options);
+        if (decoded.unreadable) throw std::runtime_error(decoded.error);
         if (!decoded.Ok()) {
             // The picture buffer is made before decoding and a rejected file leaves it as it
             // was: the position still gets a (blank) picture, so the loop has every key.
@@ -225,6 +218,22 @@ std::optional<OwnedSprite> ThemeImageChange::LoadPicture(const std::string& path
     }
 }
 
+kn::DecodeOptions ThemeImageChange::PictureOptions() const {
+    // Decoded at the size the slots show it: the picture's part a slot filling itself shows,
+    // at the rendering size (the slots cover the screen), never below the scene's picture size.
+    // A 12-megapixel photo takes 3.7 MB so, not 12 to 48.
+    kn::DecodeOptions options;
+    options.fitWidth = imageWidth;
+    options.fitHeight = imageHeight;
+    if (const kn::UiRenderer* ui = kn::UiRenderer::Current()) {
+        options.fitWidth = std::max(options.fitWidth, ui->renderingWidth());
+        options.fitHeight = std::max(options.fitHeight, ui->renderingHeight());
+    }
+    if (!themeImagesList.empty())
+        if (const kn::UiImage* slot = themeImagesList[0].get()) options.cropToFill = slot->cropToFill;
+    return options;
+}
+
 kn::Routine ThemeImageChange::LoadingRoutine() {
     if (themeImagePathArray.empty()) {
         // Nothing to show: the set stays empty and the slots keep what they show.
@@ -232,9 +241,19 @@ kn::Routine ThemeImageChange::LoadingRoutine() {
         co_return;
     }
     Overlay(true);
+    // Every file starts decoding now, on workers; each step below takes its picture (waiting
+    // only if it is not done yet), so the frames and their order are as one decode a frame.
+    decodes_ = std::make_unique<kn::ImageDecodeQueue>();
+    decodeTickets_.clear();
+    const kn::DecodeOptions options = PictureOptions();
+    for (const std::string& path : themeImagePathArray) decodeTickets_.push_back(decodes_->Add(path, options));
+    // The first picture goes to slot 0 at once and is also the set's picture 0: decoded once.
+    std::optional<SlidePicture> first;
     try {
-        if (std::optional<OwnedSprite> picture = LoadPicture(themeImagePathArray[0]))
-            ShowPicture(0, SlidePicture(std::move(*picture)));
+        if (std::optional<OwnedSprite> picture = LoadPicture(themeImagePathArray[0], 0)) {
+            first = SlidePicture(std::move(*picture));
+            ShowPicture(0, *first);
+        }
     } catch (const std::exception& e) {
         kn::Log::Error(e.what());
         Overlay(false);
@@ -251,7 +270,9 @@ kn::Routine ThemeImageChange::LoadingRoutine() {
             co_return;
         }
         try {
-            if (std::optional<OwnedSprite> picture = LoadPicture(themeImagePathArray[i]))
+            if (i == 0 && first)
+                (*cardImageDictonary)[0] = *first;
+            else if (std::optional<OwnedSprite> picture = LoadPicture(themeImagePathArray[i], i))
                 (*cardImageDictonary)[static_cast<int32_t>(i)] = SlidePicture(std::move(*picture));
         } catch (const std::exception& e) {
             // A path error ends the load: what was decoded stays, nothing is announced and the
@@ -263,6 +284,7 @@ kn::Routine ThemeImageChange::LoadingRoutine() {
         co_await kn::NextFrame{};
     }
 
+    decodes_.reset();
     co_await kn::NextFrame{};
     if (!cardImageDictonary) {
         kn::Log::Error("ThemeImageChange: the image set went away while loading; the load ends");

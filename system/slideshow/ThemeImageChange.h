@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
+#include "engine/media/image/ImageDecodeQueue.h"
 #include "engine/routine/Routine.h"
 #include "engine/routine/RoutineSlot.h"
 #include "engine/scene/Component.h"
@@ -120,7 +123,9 @@ private:
     SlidePicture LoopPicture(int32_t key);
     // Validation raises (std::invalid_argument, or a runtime error for a missing file); decoding is guarded
     // and returns no picture after logging.
-    std::optional<OwnedSprite> LoadPicture(const std::string& path);
+    // `index`: the position in the load, whose file was handed to the decode queue ahead.
+    std::optional<OwnedSprite> LoadPicture(const std::string& path, size_t index);
+    kn::DecodeOptions PictureOptions() const;
     // A scene picture (uiMask, videoDummyImage): the slot lets go of any slideshow picture.
     void ShowInSlot(int slot, const kn::Sprite& sprite);
     // SetText, SetFontColor, SetFontType, SetFontSize, SetAnchor from the record.
@@ -130,6 +135,10 @@ private:
     void CaptionFromRecord(int slot, int key);
 
     kn::RoutineSlot loadRoutine_;
+    // The load's files, decoded ahead on worker threads at the size the slots show them; the
+    // routine still takes one picture a frame, in order. Ticket -1: taken (or never added).
+    kn::RuntimeState<std::unique_ptr<kn::ImageDecodeQueue>> decodes_;
+    kn::RuntimeState<std::vector<int>> decodeTickets_;
     kn::RoutineSlot fadeRoutine_;
     kn::RuntimeState<SlidePicture> shown_[2];  // what slots 0 and 1 show of the slideshow's pictures
 };

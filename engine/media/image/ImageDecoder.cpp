@@ -1,10 +1,12 @@
 #include "engine/media/image/ImageDecoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
+#include "engine/media/image/ImageResample.h"
 #include "engine/media/image/JpegDecoder.h"
 #include "engine/media/image/PngDecoder.h"
 
@@ -24,12 +26,32 @@ DecodeResult ImageDecoder::Decode(std::span<const uint8_t> bytes, const DecodeOp
         return result;
     }
     result.format = Sniff(bytes);
+    const bool fit = options.fitWidth > 0 && options.fitHeight > 0;
+    DecodeOptions jpeg = options;
+    if (fit) {
+        jpeg.minWidth = std::max(jpeg.minWidth, options.fitWidth);
+        jpeg.minHeight = std::max(jpeg.minHeight, options.fitHeight);
+    }
     switch (result.format) {
-        case ImageFormat::Jpeg: JpegDecoder::Decode(bytes, options, result); break;
+        case ImageFormat::Jpeg: JpegDecoder::Decode(bytes, jpeg, result); break;
         case ImageFormat::Png: PngDecoder::Decode(bytes, result); break;
         case ImageFormat::Unknown: result.error = "image: not a JPEG or PNG picture"; break;
     }
-    if (!result.Ok()) result.image = Image{};
+    if (!result.Ok()) {
+        result.image = Image{};
+    } else if (fit) {
+        const int w = result.image.width, h = result.image.height;
+        if (options.cropToFill) {
+            const ResampleRect part = ImageResample::CoverPart(w, h, options.fitWidth, options.fitHeight);
+            if (part.width > options.fitWidth && part.height > options.fitHeight)
+                result.image = ImageResample::Scale(result.image, options.fitWidth, options.fitHeight, part);
+        } else {
+            const double s = std::max(static_cast<double>(options.fitWidth) / w, static_cast<double>(options.fitHeight) / h);
+            if (s < 1.0)
+                result.image = ImageResample::Scale(result.image, std::max(1, static_cast<int>(std::lround(w * s))),
+                                                    std::max(1, static_cast<int>(std::lround(h * s))));
+        }
+    }
     return result;
 }
 
@@ -38,12 +60,14 @@ DecodeResult ImageDecoder::DecodeFile(const std::string& path, const DecodeOptio
     if (!file) {
         DecodeResult result;
         result.error = "image: cannot open " + path;
+        result.unreadable = true;
         return result;
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (file.bad()) {
         DecodeResult result;
         result.error = "image: cannot read " + path;
+        result.unreadable = true;
         return result;
     }
     return Decode(bytes, options);

@@ -20,6 +20,15 @@ struct DecodeOptions {
     int minWidth = 0;
     int minHeight = 0;
     bool ignoreOrientation = false;  // default: a JPEG's EXIF orientation is applied
+    // The size the picture is shown at. When both are set and the picture is larger, it comes
+    // out shrunk to it (after orientation): with cropToFill, its centred part of that shape
+    // (what a slot filling itself at the picture's proportions shows) at exactly fitWidth ×
+    // fitHeight; without, whole, at its own proportions, just covering that size. A picture
+    // not larger stays as it is (the GPU scales it up as well as anything would). A JPEG is
+    // first decoded at the smallest n/8 scale that covers this size.
+    int fitWidth = 0;
+    int fitHeight = 0;
+    bool cropToFill = false;
 };
 
 struct DecodeResult {
@@ -29,6 +38,7 @@ struct DecodeResult {
     int sourceHeight = 0;
     int orientation = 1;   // EXIF orientation found (1 = upright, also when absent)
     std::string error;     // empty on success
+    bool unreadable = false;  // DecodeFile: the file could not be opened or read
 
     bool Ok() const { return error.empty(); }
 };

@@ -216,8 +216,9 @@ TEST_F(ImageLoading, AFarLargerJpegIsDecodedAtAReducedScaleNotBelowTheSlotSize) 
     const std::string big = (dir / "big.jpg").string();
     if (!WriteJpegWithFfmpeg(big, 4000, 4000)) GTEST_SKIP() << "ffmpeg cannot make the JPEG";
     c->LoadLocalImage({Record(big)});
-    // 720 x 1280 slots: 3/8 of 4000 (1500) is the smallest eighth that still covers 1280.
-    EXPECT_EQ(c->SlotSprite(0).size, (kn::Vec2{1500.0f, 1500.0f}));
+    // 720 x 1280 slots that fill themselves: decoded at 3/8 (1500, the smallest eighth that
+    // still covers 1280), then the part the slot shows, at the slot's size.
+    EXPECT_EQ(c->SlotSprite(0).size, (kn::Vec2{720.0f, 1280.0f}));
 }
 
 }  // namespace

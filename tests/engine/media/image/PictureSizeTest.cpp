@@ -1,0 +1,142 @@
+// Pictures decoded at the size they are shown: scaling keeps colours and places, the part a
+// filling slot shows is what is kept, and the decode queue hands results over in any order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "engine/media/image/ImageDecodeQueue.h"
+#include "engine/media/image/ImageDecoder.h"
+#include "engine/media/image/ImageResample.h"
+#include "tests/engine/media/image/TestImages.h"
+
+namespace {
+
+using Px = std::array<uint8_t, 4>;
+
+// Left half red, right half blue, with a green column at x = width / 4.
+kn::Image Halves(int width, int height) {
+    kn::Image image = kn::Image::Blank(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.SetPixel(x, y, x < width / 2 ? Px{255, 0, 0, 255} : Px{0, 0, 255, 255});
+    return image;
+}
+
+struct ScaleCase {
+    int fromW, fromH, toW, toH;
+};
+
+class Scaling : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(Scaling, KeepsTheColoursAndWhereTheyAre) {
+    const ScaleCase c = GetParam();
+    const kn::Image out = kn::ImageResample::Scale(Halves(c.fromW, c.fromH), c.toW, c.toH);
+    ASSERT_EQ(out.width, c.toW);
+    ASSERT_EQ(out.height, c.toH);
+    EXPECT_EQ(out.Pixel(0, 0), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(out.Pixel(c.toW - 1, c.toH - 1), (Px{0, 0, 255, 255}));
+    EXPECT_EQ(out.Pixel(c.toW / 4, c.toH / 2), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(out.Pixel(c.toW * 3 / 4, c.toH / 2), (Px{0, 0, 255, 255}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Scaling,
+                         ::testing::Values(ScaleCase{400, 300, 72, 128}, ScaleCase{100, 100, 30, 7},
+                                           ScaleCase{16, 8, 64, 32}, ScaleCase{40, 40, 40, 40}));
+
+TEST(PictureSize, ShrinkingAveragesEveryPixelItCovers) {
+    // A fine checkerboard of black and white becomes even grey, not a pattern of either.
+    kn::Image board = kn::Image::Blank(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const uint8_t v = ((x + y) % 2) ? 255 : 0;
+            board.SetPixel(x, y, {v, v, v, 255});
+        }
+    const kn::Image out = kn::ImageResample::Scale(board, 10, 10);
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x) EXPECT_NEAR(out.Pixel(x, y)[0], 128, 12) << x << "," << y;
+}
+
+TEST(PictureSize, TransparentPixelsLeaveNoDarkFringe) {
+    kn::Image image = kn::Image::Blank(4, 1);  // transparent black
+    image.SetPixel(0, 0, {255, 255, 255, 255});
+    image.SetPixel(1, 0, {255, 255, 255, 255});
+    const kn::Image out = kn::ImageResample::Scale(image, 1, 1);
+    EXPECT_EQ(out.Pixel(0, 0)[0], 255) << "colour weighted by alpha";
+    EXPECT_NEAR(out.Pixel(0, 0)[3], 128, 1);
+}
+
+TEST(PictureSize, TheCoverPartIsTheCentreOfTheSlotsShape) {
+    EXPECT_EQ(kn::ImageResample::CoverPart(4000, 3000, 720, 1280).width, 1688);
+    EXPECT_EQ(kn::ImageResample::CoverPart(4000, 3000, 720, 1280).x, 1156);
+    EXPECT_EQ(kn::ImageResample::CoverPart(4000, 3000, 720, 1280).height, 3000);
+    EXPECT_EQ(kn::ImageResample::CoverPart(720, 2560, 720, 1280).y, 640);
+    EXPECT_EQ(kn::ImageResample::CoverPart(720, 2560, 720, 1280).height, 1280);
+}
+
+class DecodeToSlot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder_ = std::filesystem::temp_directory_path() / ("kinora-picture-size-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    static void Write(const std::string& path, const kn::Image& image) {
+        const std::vector<uint8_t> bytes = kn::test::EncodePng(image);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                                    static_cast<std::streamsize>(bytes.size()));
+    }
+    std::filesystem::path folder_;
+};
+
+TEST_F(DecodeToSlot, APngComesOutAtTheSlotsSizeShowingWhatTheSlotShows) {
+    // 400 x 100: red, blue; a 100 x 100 slot that fills itself shows the middle: the edge.
+    const kn::Image wide = Halves(400, 100);
+    const std::string path = (folder_ / "wide.png").string();
+    Write(path, wide);
+    kn::DecodeOptions options;
+    options.fitWidth = 50;
+    options.fitHeight = 50;
+    options.cropToFill = true;
+    kn::DecodeResult r = kn::ImageDecoder::DecodeFile(path, options);
+    ASSERT_TRUE(r.Ok()) << r.error;
+    EXPECT_EQ(r.image.width, 50);
+    EXPECT_EQ(r.image.height, 50);
+    EXPECT_EQ(r.sourceWidth, 400);
+    EXPECT_EQ(r.image.Pixel(5, 25), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(r.image.Pixel(45, 25), (Px{0, 0, 255, 255}));
+    options.cropToFill = false;  // the whole picture, at its proportions, just covering the slot
+    r = kn::ImageDecoder::DecodeFile(path, options);
+    EXPECT_EQ(r.image.width, 200);
+    EXPECT_EQ(r.image.height, 50);
+    EXPECT_EQ(r.image.Pixel(95, 25), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(r.image.Pixel(105, 25), (Px{0, 0, 255, 255}));
+    options.fitWidth = 800;  // not larger than the slot: left as it is
+    options.fitHeight = 800;
+    options.cropToFill = true;
+    r = kn::ImageDecoder::DecodeFile(path, options);
+    EXPECT_EQ(r.image.width, 400);
+    EXPECT_EQ(r.image.height, 100);
+}
+
+TEST_F(DecodeToSlot, TheQueueHandsOverEveryResultInAnyOrder) {
+    const std::string good = (folder_ / "good.png").string();
+    Write(good, Halves(64, 32));
+    std::ofstream(folder_ / "bad.png") << "not a picture";
+    kn::ImageDecodeQueue queue(2);
+    kn::DecodeOptions options;
+    options.fitWidth = 16;
+    options.fitHeight = 8;
+    const int a = queue.Add(good, options);
+    const int b = queue.Add((folder_ / "bad.png").string(), options);
+    const int c = queue.Add((folder_ / "missing.png").string(), options);
+    EXPECT_FALSE(queue.Take(c).Ok());
+    EXPECT_FALSE(queue.Take(b).Ok());
+    kn::DecodeResult first = queue.Take(a);
+    ASSERT_TRUE(first.Ok()) << first.error;
+    EXPECT_EQ(first.image.width, 16);
+    EXPECT_FALSE(queue.Take(a).Ok()) << "a result is handed over once";
+}
+
+}  // namespace
