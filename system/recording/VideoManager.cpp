@@ -97,6 +97,7 @@ void VideoManager::StartRecording() {
     e->settings().garbageCollectionEnabled = false;
     stopVideoRecordingRefrence.Stop();
     if (LoaderManager* loader = LoaderManager::instance.get()) loader->EnableLoading(std::string(ConstantStrings::SAVE_STR));
+    if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) screen->SetText();
 
     std::optional<std::string> length;
     if (PluginInterface* plugin = PluginInterface::instance.get())

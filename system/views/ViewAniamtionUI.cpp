@@ -11,6 +11,7 @@
 #include "engine/ui/UiRenderer.h"
 #include "system/audio/SoundManager.h"
 #include "system/effects/CategoriesSelectionUI.h"
+#include "system/effects/EqualizerManager.h"
 #include "system/effects/EqulizerSelectionUI.h"
 #include "system/effects/FilterSelectionUI.h"
 #include "system/effects/FrameSelectionUI.h"
@@ -263,6 +264,17 @@ kn::Routine ViewAniamtionUI::VideoAudioLoop(std::string path) {
         }
         co_await kn::WaitForSeconds{length};
     }
+}
+
+void ViewAniamtionUI::SetText() {
+    if (!textButton || !textButton->activeSelf()) return;
+    EqualizerManager* equalizers = EqualizerManager::instance.get();
+    kn::GameObject* effect = equalizers ? equalizers->GetCurrentEffect() : nullptr;
+    ParticleSFXUI* texts = effect ? effect->GetComponent<ParticleSFXUI>() : nullptr;
+    kn::UiText* first = texts && !texts->themeTextList.empty() ? texts->themeTextList.front().get() : nullptr;
+    if (!first || first->text != "Enter Text") return;
+    first->text.clear();
+    if (OnThemeTextChanged.HasSubscribers()) OnThemeTextChanged.Raise();
 }
 
 void ViewAniamtionUI::ShowTransitionView() {

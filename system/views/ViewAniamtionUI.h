@@ -16,6 +16,7 @@
 #include "engine/routine/RoutineSlot.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
+#include "system/text/ThemeTextChanged.h"
 #include "system/views/UIView.h"
 
 namespace kinora {
@@ -95,6 +96,12 @@ public:
     void StartVideoAudioLoop(const std::optional<std::string>& data);
     void StopVideoAudioLoop() { musicLoop_.Stop(); }
     const kn::RoutineSlot& musicLoop() const { return musicLoop_; }
+
+    // Before a recording: a placeholder "Enter Text" (exactly) of the current equalizer effect's
+    // first text becomes empty and OnThemeTextChanged is raised; nothing while the text button
+    // is hidden.
+    void SetText();
+    static inline ThemeTextChanged OnThemeTextChanged;
 
     // Enters transition-editing mode: the loop and music stop, the transition panel opens.
     void ShowTransitionView();

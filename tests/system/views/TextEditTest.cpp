@@ -15,6 +15,7 @@
 #include "system/effects/ParticleSFXUI.h"
 #include "system/text/TextShadow.h"
 #include "system/views/ViewController.h"
+#include "system/views/ViewAniamtionUI.h"
 #include "system/views/ViewEditText.h"
 #include "tests/support/RecordingBridge.h"
 
@@ -105,6 +106,44 @@ TEST_F(TextEditing, AnInactiveShadowMissesAChangeUntilTheNextOne) {
     editor->OnTextEditDone();
     EXPECT_EQ(shadow->text, "second");
 }
+
+}  // namespace
+}  // namespace kinora
+
+namespace kinora {
+namespace {
+
+struct PlaceholderCase {
+    const char* name;
+    const char* text;
+    bool buttonShown;
+    const char* after;
+    int raised;
+};
+
+class Placeholder : public TextEditing, public ::testing::WithParamInterface<PlaceholderCase> {};
+
+TEST_P(Placeholder, OnlyTheExactPlaceholderIsClearedBeforeARecording) {
+    const PlaceholderCase& c = GetParam();
+    kn::GameObject* s = scene.CreateObject("ViewAniamtionUI");
+    auto* screen = s->AddComponent<ViewAniamtionUI>();
+    screen->textButton = scene.CreateObject("textButton", s);
+    screen->textButton->SetActive(c.buttonShown);
+    eqText->text = c.text;
+    int seen = 0;
+    auto t = ViewAniamtionUI::OnThemeTextChanged.Subscribe([&] { ++seen; });
+    screen->SetText();
+    ViewAniamtionUI::OnThemeTextChanged.Unsubscribe(t);
+    EXPECT_EQ(eqText->text, c.after);
+    EXPECT_EQ(seen, c.raised);
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, Placeholder,
+                         ::testing::Values(PlaceholderCase{"Exact", "Enter Text", true, "", 1},
+                                           PlaceholderCase{"OtherCase", "enter text", true, "enter text", 0},
+                                           PlaceholderCase{"UsersText", "Hello", true, "Hello", 0},
+                                           PlaceholderCase{"ButtonHidden", "Enter Text", false, "Enter Text", 0}),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace kinora
