@@ -119,6 +119,8 @@ struct WaitForSeconds {
     void await_resume() const noexcept {}
 };
 
+// Let the condition capture the routine's own locals by reference (they live as long as the
+// wait) rather than owning copies: GCC 12 destroys a co_await temporary's owning captures twice.
 struct WaitUntil {
     std::function<bool()> condition;
     bool await_ready() const noexcept { return false; }

@@ -211,12 +211,15 @@ void Engine::DestroyNow(GameObject& object) {
     // Declared before the guard so the object is freed only after the guard has let go of it.
     std::unique_ptr<GameObject> owned;
     object.MarkDestroying();
-    GameObject::WalkGuard guard(object);
-    // Disabled hooks first (deactivation), then destroyed hooks, children before parents. Each
-    // destroyed child leaves the list, so the walk takes the last one until none is left.
-    object.UpdateActiveInHierarchy();
-    while (!object.children_.empty()) DestroyNow(*object.children_.back());
-    for (size_t i = 0; i < object.components_.size(); ++i) object.components_[i]->RunDestroy();
+    {
+        // The guard ends before the object is freed below.
+        GameObject::WalkGuard guard(object);
+        // Disabled hooks first (deactivation), then destroyed hooks, children before parents.
+        // Each destroyed child leaves the list, so the walk takes the last one until none is left.
+        object.UpdateActiveInHierarchy();
+        while (!object.children_.empty()) DestroyNow(*object.children_.back());
+        for (size_t i = 0; i < object.components_.size(); ++i) object.components_[i]->RunDestroy();
+    }
     if (object.parent_ || object.scene_) {
         auto& siblings = object.Siblings();
         auto it = std::find_if(siblings.begin(), siblings.end(),

@@ -12,6 +12,7 @@
 #include "system/recording/VideoManager.h"
 #include "system/effects/FilterSelectionUI.h"
 #include "system/packages/ThemeAnimationController.h"
+#include "system/scenes/StartScene.h"
 #include "system/scenes/Theme1Effects.h"
 #include "system/scenes/Theme1Filters.h"
 #include "system/scenes/Theme1Packages.h"
@@ -26,6 +27,7 @@ AudioConfigData gAudioConfig;
 }  // namespace
 
 void RegisterScenes(kn::Engine& engine, const ProjectSettingsData& settings) {
+    engine.RegisterScene(kStartSceneName, [settings](kn::Scene& scene) { BuildStartScene(scene, settings); });
     // Effect packages' templates may hold the system's components.
     RegisterSystemComponentTypes();
     engine.RegisterScene(kThemeSceneName, [settings](kn::Scene& scene) {
