@@ -5,6 +5,7 @@
 
 #include "system/recording/VideoManager.h"
 #include "system/slideshow/ThemeImageChange.h"
+#include "system/views/VideoPlayerAPI.h"
 #include "system/views/ViewAniamtionUI.h"
 
 #include "engine/bridge/Bridge.h"
@@ -39,11 +40,24 @@ void PluginInterface::Awake() {
         backKeyFlag = flag;
         MainSceneBackKeyHandler::HideView();
     });
+    RegisterMessage("OnAudioSelectionDone", [this](const std::string& data) { OnAudioSelectionDone(data); });
     RegisterMessage("OnVideoComplete", [this](const std::string& path) { OnVideoComplete(path); });
     RegisterMessage("OnSaveRemove", [this](const std::string& str) { OnSaveRemove(str); });
     RegisterMessage("OnMergeProgress", [](const std::string& str) {
         if (LoaderManager* loader = LoaderManager::instance.get()) loader->SetPreviewLoader(str);
     });
+}
+
+void PluginInterface::OnAudioSelectionDone(const std::string& data) {
+    VideoPlayerAPI* video = VideoPlayerAPI::instance.get();
+    if (video == nullptr || !video->IsShown()) {
+        if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) screen->OnAudioSelectionDone(data);
+        return;
+    }
+    // A video is shown: the music goes with the video, whose play routine restarts with it.
+    if (!video->videoData) video->videoData = VideoData{};
+    video->videoData->audioPath = data;
+    video->Init();
 }
 
 void PluginInterface::OnVideoComplete(const std::string& path) {

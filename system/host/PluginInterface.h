@@ -54,6 +54,7 @@ public:
     void OnScreenFlag(const std::string& flag);
     // "OnVideoComplete": the host finished the recorded video at `path`; stored under
     // "videoPath", then the host is asked to merge it with the music.
+    void OnAudioSelectionDone(const std::string& data);
     void OnVideoComplete(const std::string& path);
     // "OnSaveRemove": the host cancelled the save in progress.
     void OnSaveRemove(const std::string& str);

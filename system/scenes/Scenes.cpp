@@ -17,6 +17,8 @@
 #include "system/scenes/Theme1Filters.h"
 #include "system/scenes/Theme1Packages.h"
 #include "system/scenes/Theme1Slideshow.h"
+#include "system/scenes/Theme1Video.h"
+#include "system/views/VideoPlayerAPI.h"
 #include "system/views/ViewAniamtionUI.h"
 
 namespace kinora {
@@ -44,6 +46,8 @@ void RegisterScenes(kn::Engine& engine, const ProjectSettingsData& settings) {
         AudioLevelMeter::editingScreenAudioConfig = &gAudioConfig;
 
         Theme1Slideshow slideshow = BuildTheme1Slideshow(scene);
+        VideoPlayerAPI* video = BuildTheme1Video(scene, slideshow);
+        screen->videoPlayerObject = video->videoPlayerObject;
         Theme1Effects effects = BuildTheme1Effects(scene, slideshow);
         BuildTheme1Packages(scene, settings, effects);
         Theme1Filters filters = BuildTheme1Filters(scene, slideshow);

@@ -1,12 +1,13 @@
 #include "system/views/ViewAniamtionUI.h"
 
+#include "system/views/VideoPlayerAPI.h"
+
 #include <optional>
 
 #include "system/slideshow/ThemeImageChange.h"
 #include "engine/log/Log.h"
 #include "engine/media/audio/AudioClipLoader.h"
 #include "engine/media/audio/AudioPlayer.h"
-#include "engine/media/video/VideoPlayer.h"
 #include "system/host/GamePlayerPrefs.h"
 #include "engine/ui/UiRenderer.h"
 #include "system/audio/SoundManager.h"
@@ -256,8 +257,9 @@ kn::Routine ViewAniamtionUI::VideoAudioLoop(std::string path) {
     music->Stop();
     for (;;) {
         music->Play();
-        const kn::VideoPlayer* video = videoPlayerObject ? videoPlayerObject->GetComponent<kn::VideoPlayer>() : nullptr;
-        const double length = video ? video->length() : 0.0;
+        // The video's length as the host gave it (VideoPlayerAPI asks it before starting this).
+        const VideoPlayerAPI* video = VideoPlayerAPI::instance.get();
+        const double length = video ? video->videoLen : 0.0;
         if (!(length > 0.0)) {
             kn::Log::Error("ABC no background video length; the music plays once");
             co_return;

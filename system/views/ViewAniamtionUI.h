@@ -4,6 +4,9 @@
 // Still to come with the editing screen: its views, buttons and handlers, the audio start, the
 // save flow and OnUIMergeComplete. What is here is the current text set, which the host's
 // image-selection result fills and image loading (ThemeImageChange::LoadImage) reads.
+#include <optional>
+#include <string>
+
 #include "engine/render/Color.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/Graphic.h"

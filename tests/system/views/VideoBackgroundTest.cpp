@@ -1,0 +1,170 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "engine/bridge/Bridge.h"
+#include "engine/media/audio/AudioPlayer.h"
+#include "engine/media/video/VideoPlayer.h"
+#include "engine/prefs/PrefStore.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "engine/ui/RectTransform.h"
+#include "system/audio/SoundManager.h"
+#include "system/host/ConstantStrings.h"
+#include "system/host/GamePlayerPrefs.h"
+#include "system/host/PluginInterface.h"
+#include "system/scenes/Scenes.h"
+#include "system/views/VideoPlayerAPI.h"
+#include "tests/support/RecordingBridge.h"
+
+namespace fs = std::filesystem;
+
+namespace kinora {
+namespace {
+
+const std::string kBridge = "test.kinora.VideoBridge";
+
+// The real theme scene on the fixed clock; the host answers lengths from a table, the video and
+// the music are small files made by the ffmpeg tool.
+class VideoBackground : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::path(::testing::TempDir()) / "videobgXXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        kn::PrefStore::SetCurrent(std::make_unique<kn::PrefStore>(dir_ / "prefs.sqlite"));
+        kn::VideoPlayer::SetWaitForFrames(true);
+        host_ = std::make_unique<kn::RecordingBridge>(kBridge);
+        host_->Handle("getDuration", [this](const std::vector<kn::BridgeArg>& args) -> std::optional<std::string> {
+            const std::string path = std::get<std::string>(args.at(0));
+            if (path == video_) return videoSeconds_;
+            if (path == music_) return musicSeconds_;
+            if (path == themeMusic_) return "30";
+            return std::nullopt;
+        });
+        video_ = Make("v.mp4", "-f lavfi -i color=red:s=64x112:r=30:d=1 -c:v libx264 -pix_fmt yuv420p");
+        music_ = Make("m.wav", "-f lavfi -i sine=f=440:d=15 -ar 8000");
+        themeMusic_ = Make("theme.wav", "-f lavfi -i sine=f=660:d=1");
+        ProjectSettingsData settings;
+        settings.AppMode = ProjectSettingsData::Mode::release;
+        settings.pluginClassName = kBridge;
+        RegisterScenes(engine_, settings);
+        ASSERT_NE(engine_.LoadScene(kThemeSceneName), nullptr);
+        engine_.Step();
+        api_ = VideoPlayerAPI::instance.get();
+        ASSERT_NE(api_, nullptr);
+        music = SoundManager::instance->audioSourceBackground.get();
+    }
+    void TearDown() override {
+        engine_.CreateScene("empty");
+        host_.reset();
+        kn::VideoPlayer::SetWaitForFrames(false);
+        kn::PrefStore::SetCurrent(nullptr);
+        fs::remove_all(dir_);
+    }
+    std::string Make(const std::string& name, const std::string& input) {
+        const std::string out = (dir_ / name).string();
+        const std::string cmd = "ffmpeg -v error -y " + input + " '" + out + "'";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        return out;
+    }
+    VideoData Data(std::string audio, bool sideways = false) {
+        VideoData d;
+        d.videoPath = video_;
+        d.audioPath = std::move(audio);
+        d.isOrientationEnable = sideways;
+        return d;
+    }
+    // Frames until the play routine has started the video and the music.
+    void UntilPlaying() {
+        ASSERT_TRUE(engine_.RunUntil([&] { return api_->videoPlayer->isPlaying() && music->isPlaying(); }, 300));
+    }
+
+    kn::Engine engine_{std::make_unique<kn::FixedStepClock>(0.1)};
+    std::unique_ptr<kn::RecordingBridge> host_;
+    fs::path dir_;
+    std::string video_, music_, themeMusic_;
+    std::string videoSeconds_ = "12", musicSeconds_ = "30";
+    VideoPlayerAPI* api_ = nullptr;
+    kn::AudioPlayer* music = nullptr;
+};
+
+TEST_F(VideoBackground, MusicLongerThanTheVideoPlaysOnceThrough) {
+    api_->VideoInit(Data(music_));
+    EXPECT_TRUE(api_->IsShown());
+    EXPECT_EQ(GamePlayerPrefs::GetString(ConstantStrings::VID_LOCAL).value_or(""), video_);
+    UntilPlaying();
+    EXPECT_FLOAT_EQ(api_->videoLen, 12.0f);
+    EXPECT_FLOAT_EQ(api_->audioLen, 30.0f);
+    EXPECT_EQ(api_->rawImage->texture, api_->videoPlayer->texture());
+    engine_.RunFor(13.0);
+    EXPECT_GT(music->time(), 0.9) << "not restarted with the video's pass";
+}
+
+TEST_F(VideoBackground, MusicNotLongerThanTheVideoRestartsWithEveryPass) {
+    for (const char* seconds : {"8", "12"}) {
+        SCOPED_TRACE(seconds);
+        musicSeconds_ = seconds;
+        api_->VideoInit(Data(music_));
+        UntilPlaying();
+        engine_.RunFor(0.5);
+        EXPECT_NEAR(music->time(), 0.5, 0.15);
+        engine_.RunFor(12.0);  // a pass later: started again at 12 s
+        EXPECT_NEAR(music->time(), 0.5, 0.15);
+        api_->HideVideoPlayer();
+        music->Stop();
+    }
+}
+
+TEST_F(VideoBackground, NoMusicOfItsOwnTakesTheThemesMusic) {
+    GamePlayerPrefs::SetString(ConstantStrings::THEMEAUDIO, themeMusic_);
+    api_->VideoInit(Data(""));
+    UntilPlaying();
+    EXPECT_FLOAT_EQ(api_->audioLen, 30.0f);
+    EXPECT_EQ(GamePlayerPrefs::GetString(ConstantStrings::AUD).value_or(""), themeMusic_);
+}
+
+TEST_F(VideoBackground, ASidewaysVideoIsTurnedAtTheTurnedSize) {
+    auto* display = api_->rawImage->gameObject()->GetComponent<kn::RectTransform>();
+    auto* behind = api_->blurrawImage->gameObject()->GetComponent<kn::RectTransform>();
+    const kn::Vec2 behindSize = behind->sizeDelta;
+    api_->VideoInit(Data(music_, true));
+    EXPECT_FLOAT_EQ(display->localRotation, -90.0f);
+    EXPECT_FLOAT_EQ(display->sizeDelta.x, api_->refrenceRotationAspectratio->Size().x);
+    EXPECT_FLOAT_EQ(display->sizeDelta.y, api_->refrenceRotationAspectratio->Size().y);
+    EXPECT_FLOAT_EQ(behind->sizeDelta.x, behindSize.x);
+    api_->VideoInit(Data(music_, false));
+    EXPECT_FLOAT_EQ(display->localRotation, 0.0f);
+    EXPECT_FLOAT_EQ(display->sizeDelta.x, api_->refrenceAspectratio->Size().x);
+}
+
+TEST_F(VideoBackground, HidingStopsTheVideoAndTheMusicLoop) {
+    musicSeconds_ = "4";
+    api_->VideoInit(Data(music_));
+    UntilPlaying();
+    api_->HideVideoPlayer();
+    EXPECT_FALSE(api_->IsShown());
+    EXPECT_FALSE(api_->videoPlayer->isPlaying());
+    music->Stop();
+    engine_.RunFor(13.0);
+    EXPECT_FALSE(music->isPlaying()) << "the loop would have restarted the music at 12 s";
+}
+
+TEST_F(VideoBackground, MusicPickedWhileAVideoShowsRestartsTheVideoAndTheRule) {
+    api_->VideoInit(Data(music_));
+    UntilPlaying();
+    engine_.RunFor(0.6);
+    ASSERT_GT(api_->videoPlayer->frame(), 10);
+    // What the host's answer does while a video is shown.
+    engine_.SendMessage("PluginInterface", "OnAudioSelectionDone", themeMusic_);
+    engine_.Step();
+    engine_.Step();
+    EXPECT_EQ(api_->videoData->audioPath.value_or(""), themeMusic_);
+    EXPECT_LE(api_->videoPlayer->time(), 0.25) << "the video starts again from its beginning";
+}
+
+}  // namespace
+}  // namespace kinora
