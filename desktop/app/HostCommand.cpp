@@ -2,11 +2,16 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iostream>
 #include <memory>
 
+#include "desktop/app/Cli.h"
+#include "desktop/app/Interrupt.h"
 #include "desktop/runtime/SystemRuntime.h"
+#include "desktop/terminal/TerminalText.h"
 #include "desktop/script/HostScript.h"
 #include "engine/log/Log.h"
 
@@ -17,15 +22,16 @@ int RunHostScript(const HostRunOptions& options, std::ostream& out, std::ostream
     try {
         script = HostScript::Load(options.script);
     } catch (const HostScriptError& e) {
-        err << "kinora host: " << options.script << ": " << e.what() << '\n';
-        return 2;
+        err << "kinora host: " << TerminalText(options.script) << ": " << e.what() << '\n';
+        return kExitUsage;
     }
     std::ofstream calls;
     if (!options.calls.empty()) {
         calls.open(options.calls, std::ios::binary | std::ios::trunc);
         if (!calls) {
-            err << "kinora host: cannot write the call log " << options.calls << '\n';
-            return 2;
+            err << "kinora host: cannot write the call log " << TerminalText(options.calls) << ": "
+                << std::strerror(errno) << '\n';
+            return kExitUsage;
         }
     }
     RuntimeOptions runtime;
@@ -36,18 +42,20 @@ int RunHostScript(const HostRunOptions& options, std::ostream& out, std::ostream
     std::unique_ptr<SystemRuntime> rt = SystemRuntime::Create(runtime, error);
     if (!rt) {
         err << "kinora host: " << error << '\n';
-        return 2;
+        return kExitFailed;
     }
     if (!rt->engine().LoadScene(options.scene)) {
-        err << "kinora host: no scene named " << options.scene << '\n';
-        return 2;
+        err << "kinora host: no scene named " << TerminalText(options.scene) << '\n';
+        return kExitUsage;
     }
     kn::LogCapture log;
-    HostScriptReport report = script.Run(rt->engine(), rt->bridge(), log);
+    InstallInterruptHandlers();
+    HostScriptReport report = script.Run(rt->engine(), rt->bridge(), log, [] { return Interrupted(); });
     for (const std::string& f : report.failures) err << "kinora host: " << f << '\n';
-    out << report.stepsRun << " steps, " << report.failures.size() << " failed, at " << report.endTime
-        << " s of frame time\n";
-    return report.ok() ? 0 : 1;
+    if (!CurrentVerbosity().quiet)
+        out << report.stepsRun << " steps, " << report.failures.size() << " failed, at " << report.endTime
+            << " s of frame time\n";
+    return report.ok() ? kExitOk : kExitFailed;
 }
 
 void RegisterHostCommand(CLI::App& app) {
@@ -61,8 +69,8 @@ void RegisterHostCommand(CLI::App& app) {
         ->capture_default_str()
         ->check(CLI::Range(1.0, 1000.0));
     host->callback([options] {
-        int status = RunHostScript(*options, std::cout, std::cerr);
-        if (status != 0) throw CLI::RuntimeError(status);
+        const int status = RunHostScript(*options, std::cout, std::cerr);
+        EndVerb(Interrupted() ? 128 + InterruptSignal() : status);
     });
 }
 

@@ -1,6 +1,8 @@
 #include "desktop/app/ProbeCommand.h"
 
+#include "desktop/app/Cli.h"
 #include "desktop/media/MediaError.h"
+#include "desktop/terminal/TerminalText.h"
 #include "desktop/media/MediaProbe.h"
 
 #include <CLI/CLI.hpp>
@@ -18,8 +20,8 @@ void RegisterProbeCommand(CLI::App& app) {
         try {
             std::cout << MediaProbe::DurationText(*file) << '\n';
         } catch (const MediaError& e) {
-            std::cerr << "kinora probe: " << e.what() << '\n';
-            throw CLI::RuntimeError(1);
+            std::cerr << "kinora probe: " << TerminalText(e.what()) << '\n';
+            EndVerb(kExitFailed);
         }
     });
 }

@@ -18,7 +18,7 @@ namespace kinora::desktop {
 struct RenderOptions {
     std::string theme;
     std::string output;
-    bool verbose = false;
+    double maxLength = -1.0;  // > 0: record at most this many seconds of the music
 };
 
 int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err);

@@ -11,8 +11,15 @@
 #include <sstream>
 #include <system_error>
 
+#include "desktop/app/CheckCommand.h"
+#include "desktop/app/Cli.h"
+#include "desktop/app/Interrupt.h"
+#include "desktop/app/OutputPath.h"
+#include "desktop/app/ThemeCheck.h"
 #include "desktop/app/ThemeEffects.h"
 #include "desktop/app/ThemeFile.h"
+#include "desktop/media/MediaError.h"
+#include "desktop/terminal/TerminalText.h"
 #include "desktop/runtime/SystemRuntime.h"
 #include "desktop/media/MediaProbe.h"
 #include "engine/bridge/Bridge.h"
@@ -47,6 +54,12 @@ std::optional<double> ParseTime(const std::string& text) {
     return value && *value >= 0.0 ? value : std::nullopt;
 }
 
+// Larger renders than this are refused before a GPU context is asked for one.
+constexpr int kMaxSide = 4096;
+// The recording's length for music of `music` seconds: capped at 30 s plus the recorder's 0.2 s
+// tail, and cut to the music when that is shorter (what render writes).
+double VideoLength(double music) { return std::min(music, 30.2); }
+
 }  // namespace
 
 bool WritePng(const std::string& path, const kn::Image& image, std::string* error) {
@@ -62,35 +75,72 @@ bool WritePng(const std::string& path, const kn::Image& image, std::string* erro
 }
 
 int RunSnapshot(const SnapshotOptions& options, std::ostream& out, std::ostream& err) {
+    const std::string verb = "kinora snapshot";
     std::vector<std::pair<double, std::string>> times;
     for (const std::string& t : options.times) {
         const std::optional<double> seconds = ParseTime(t);
         if (!seconds) {
-            err << "kinora snapshot: '" << t << "' is not a time in seconds\n";
-            return 1;
+            err << verb << ": '" << TerminalText(t) << "' is not a time in seconds\n";
+            return kExitUsage;
         }
         times.emplace_back(*seconds, t);
     }
     std::stable_sort(times.begin(), times.end());
+    if (options.width > kMaxSide || options.height > kMaxSide) {
+        err << verb << ": the size " << options.width << "x" << options.height << " is too large (at most " << kMaxSide
+            << " on a side)\n";
+        return kExitUsage;
+    }
 
+    ThemeCheckOptions checks;
+    checks.needMusic = options.musicLength < 0.0;
+    const ThemeReport report = CheckTheme(options.themePath, checks);
+    if (PrintThemeReport(report, verb, err) > 0) return kExitFailed;
     std::string error;
     std::optional<PluginResponse> loaded = LoadThemeFile(options.themePath, error);
     if (!loaded) {
-        err << "kinora snapshot: " << error << '\n';
-        return 1;
+        err << verb << ": " << TerminalText(error) << '\n';
+        return kExitFailed;
     }
     const PluginResponse& theme = *loaded;
-    if (!theme.imageList || theme.imageList->empty()) {
-        err << "kinora snapshot: the theme has no images\n";
-        return 1;
+
+    // Times past the end of the video have no picture: refused before anything runs.
+    double music = options.musicLength;
+    if (music < 0.0) {
+        try {
+            music = MediaProbe::DurationSeconds(*theme.audiopath);
+        } catch (const MediaError& e) {
+            err << verb << ": " << TerminalText(e.what()) << '\n';
+            return kExitFailed;
+        }
+    }
+    const double end = VideoLength(music);
+    if (!times.empty() && times.back().first > end + 1e-9) {
+        err << verb << ": " << TerminalText(times.back().second) << " s is past the end of the video, which is "
+            << MediaProbe::FormatSeconds(end) << " s long\n";
+        return kExitUsage;
     }
 
     std::error_code ec;
     fs::create_directories(options.outputFolder, ec);
     if (!fs::is_directory(options.outputFolder)) {
-        err << "kinora snapshot: cannot make the folder " << options.outputFolder << '\n';
-        return 1;
+        err << verb << ": cannot make the folder " << TerminalText(options.outputFolder)
+            << (ec ? ": " + ec.message() : std::string(fs::exists(options.outputFolder) ? ": a file is in the way" : ""))
+            << '\n';
+        return kExitFailed;
     }
+    // Every picture's file is checked before the first is drawn.
+    std::vector<bool> keep(times.size(), false);
+    for (size_t i = 0; i < times.size(); ++i) {
+        const fs::path path = fs::path(options.outputFolder) / ("snapshot-" + times[i].second + ".png");
+        const OutputVerdict verdict = CheckOutput(path, report.inputs, CurrentOverwrite());
+        if (!verdict.error.empty()) {
+            err << verb << ": " << verdict.error << '\n';
+            return kExitFailed;
+        }
+        keep[i] = verdict.kept;
+    }
+    InstallInterruptHandlers();
 
     RuntimeOptions runtime;
     runtime.screenWidth = options.width;
@@ -118,7 +168,8 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& out, std::ostream&
     // images.
     std::vector<std::string> warnings;
     if (!ApplyThemeEffects(engine, theme, warnings, error)) warnings.push_back(error);
-    for (const std::string& w : warnings) err << "kinora snapshot: " << w << '\n';
+    if (!CurrentVerbosity().quiet)
+        for (const std::string& w : warnings) err << "kinora snapshot: " << TerminalText(w) << '\n';
     if (!HandThemeToSlideshow(theme)) {  // time 0: the first picture is on screen
         err << "kinora snapshot: the theme scene is incomplete\n";
         return 1;
@@ -126,7 +177,8 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& out, std::ostream&
     // Times count from here: opening the packages took frames of their own.
     const double origin = engine.time().time;
     kn::Image frame;
-    for (const auto& [seconds, label] : times) {
+    for (size_t i = 0; i < times.size(); ++i) {
+        const auto& [seconds, label] = times[i];
         // Frame k starts at k / 60 s; the snapshot is the first frame at or after the time.
         // Headless, the camera draws only in frames whose image is asked for: the last one.
         const double step = 1.0 / runtime.framesPerSecond;
@@ -134,19 +186,24 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& out, std::ostream&
             const double next = static_cast<double>(engine.time().frameCount) * step - origin;
             if (next + 1e-9 >= seconds) rt->ui().RequestCameraImages();
             engine.Step();
+            if (Interrupted()) {
+                err << verb << ": stopped\n";
+                return kExitFailed;
+            }
         } while (engine.time().time - origin + 1e-9 < seconds);
+        if (keep[i]) continue;
         kn::Camera* camera = rt->ui().MainCamera();
         if (!camera || !rt->ui().ReadCameraImage(*camera, frame)) {
-            err << "kinora snapshot: cannot read the camera image at " << label << " s\n";
-            return 1;
+            err << verb << ": cannot read the camera image at " << label << " s\n";
+            return kExitFailed;
         }
         const std::string path = (fs::path(options.outputFolder) / ("snapshot-" + label + ".png")).string();
         std::string why;
         if (!WritePng(path, frame, &why)) {
-            err << "kinora snapshot: " << why << '\n';
-            return 1;
+            err << verb << ": " << TerminalText(why) << '\n';
+            return kExitFailed;
         }
-        out << path << '\n';
+        if (!CurrentVerbosity().quiet) out << TerminalText(path) << '\n';
     }
     return 0;
 }
@@ -168,11 +225,12 @@ void RegisterSnapshotCommand(CLI::App& app) {
         std::istringstream in(*size);
         if (!(in >> w >> x >> h) || x != 'x' || w <= 0 || h <= 0 || !in.eof()) {
             std::cerr << "kinora snapshot: --size wants WIDTHxHEIGHT, e.g. 720x1280\n";
-            throw CLI::RuntimeError(1);
+            EndVerb(kExitUsage);
         }
         options->width = w;
         options->height = h;
-        if (RunSnapshot(*options, std::cout, std::cerr) != 0) throw CLI::RuntimeError(1);
+        const int status = RunSnapshot(*options, std::cout, std::cerr);
+        EndVerb(Interrupted() ? 128 + InterruptSignal() : status);
     });
 }
 

@@ -1,5 +1,7 @@
 // The `kinora` command: the desktop host's tools. Each verb lives in its own <Verb>Command
 // file and registers itself here with one line.
+#include "desktop/app/CheckCommand.h"
+#include "desktop/app/Cli.h"
 #include "desktop/app/HostCommand.h"
 #include "desktop/app/PackCommand.h"
 #include "desktop/app/ProbeCommand.h"
@@ -10,18 +12,20 @@
 
 #include <CLI/CLI.hpp>
 
+#include <iostream>
+
 int main(int argc, char** argv) {
     // FFmpeg's own chatter (also from the engine's audio decoding) goes to the log's debug level.
     kinora::desktop::Ffmpeg::RouteLogs();
     CLI::App app{"Kinora desktop host"};
-    app.require_subcommand(1);
+    kinora::desktop::SetUpCommand(app);
 
     kinora::desktop::RegisterProbeCommand(app);
     kinora::desktop::RegisterHostCommand(app);
     kinora::desktop::RegisterRenderCommand(app);
     kinora::desktop::RegisterSnapshotCommand(app);
     kinora::desktop::RegisterPackCommand(app);
+    kinora::desktop::RegisterCheckCommand(app);
 
-    CLI11_PARSE(app, argc, argv);
-    return 0;
+    return kinora::desktop::RunCommand(app, argc, argv, std::cout, std::cerr);
 }

@@ -236,7 +236,11 @@ void DesktopBridge::MergeAudioVideo(const std::vector<kn::BridgeArg>& args) {
     if (!merger_) merger_ = std::make_unique<AudioVideoMerger>();
     merging_ = true;
     merger_->Start(
-        request, [this](int percent) { Post("OnMergeProgress", std::to_string(percent)); },
+        request,
+        [this](int percent) {
+            mergePercent_ = percent;
+            Post("OnMergeProgress", std::to_string(percent));
+        },
         [this](const MediaResult& result) {
             if (result.ok) Post("OnMergeComplete", result.path);
             else PostFailure("merging the video failed: " + result.error);

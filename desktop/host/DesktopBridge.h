@@ -76,6 +76,8 @@ public:
     void SetCallObserver(CallObserver observer) { observer_ = std::move(observer); }
     const std::string& LastFailure() const { return lastFailure_; }
     int64_t FramesTaken() const { return framesTaken_; }
+    // The running merge's latest percentage (0 … 100), -1 before a merge has reported.
+    int MergePercent() const { return mergePercent_; }
     const DesktopBridgeConfig& Config() const { return config_; }
 
 private:
@@ -107,7 +109,8 @@ private:
     int64_t framesTaken_ = 0;
     int recordings_ = 0;
     std::unique_ptr<AudioVideoMerger> merger_;
-    std::atomic<bool> merging_{false};       // from mergeAudioVideo until its last answer is queued
+    std::atomic<bool> merging_{false};
+    std::atomic<int> mergePercent_{-1};       // from mergeAudioVideo until its last answer is queued
     struct Job;
     std::vector<std::unique_ptr<Job>> jobs_;  // encoder finishes in flight
     std::string lastFailure_;

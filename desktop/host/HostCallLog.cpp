@@ -31,6 +31,10 @@ int64_t HostCallLog::Add(HostCall call) {
     call.seq = ++count_;
     if (out_) *out_ << ToJsonLine(call) << std::endl;
     const int64_t seq = call.seq;
+    if (!call.error.empty()) {
+        ++failed_;
+        lastFailed_ = call;
+    }
     calls_.push_back(std::move(call));
     return seq;
 }
@@ -84,6 +88,16 @@ std::optional<HostCallTally> HostCallLog::TallyOf(const std::string& method) con
         if (t.last.method == method) return t;
     }
     return std::nullopt;
+}
+
+int64_t HostCallLog::FailedCount() const {
+    std::lock_guard lock(mutex_);
+    return failed_;
+}
+
+std::optional<HostCall> HostCallLog::LastFailed() const {
+    std::lock_guard lock(mutex_);
+    return lastFailed_;
 }
 
 void HostCallLog::SetStream(std::ostream* out) {

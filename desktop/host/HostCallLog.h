@@ -57,6 +57,9 @@ public:
     // The kept calls of `method` followed by its tallied first and last call (each once).
     std::vector<HostCall> SeenOf(const std::string& method) const;
     std::optional<HostCallTally> TallyOf(const std::string& method) const;
+    // Calls that failed so far, and the latest of them.
+    int64_t FailedCount() const;
+    std::optional<HostCall> LastFailed() const;
 
     static std::string ToJsonLine(const HostCall& call);
 
@@ -65,6 +68,8 @@ private:
     std::vector<HostCall> calls_;
     std::vector<HostCallTally> tallies_;  // one per tallied method; few methods, so a plain list
     int64_t count_ = 0;
+    int64_t failed_ = 0;
+    std::optional<HostCall> lastFailed_;
     std::ostream* out_ = nullptr;
 };
 

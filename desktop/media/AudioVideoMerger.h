@@ -2,8 +2,11 @@
 // Puts the recorded video and the music together, the work behind "mergeAudioVideo".
 //
 // The video stream is copied as it is (not re-encoded); the audio is decoded, resampled and
-// encoded to AAC, and cut to the video's length. With the sound off the result has no audio
-// stream at all. The result is written under a temporary name beside the output and renamed
+// encoded to AAC. The result is as long as the shorter of the two: music shorter than the video
+// cuts the video where the music ends (at the last picture that needs no later one); music
+// longer than the video is cut at the video's end and fades out over its last second. Damaged
+// audio packets are left out and a damaged tail ends the music, as players do. With the sound
+// off the result has no audio stream at all and keeps the whole video. The result is written under a temporary name beside the output and renamed
 // when complete; on any failure nothing is left at the output path and the input files are
 // never touched.
 //

@@ -4,6 +4,14 @@
 
 namespace kinora::desktop {
 
+// What a finished video holds, for the summary a verb prints.
+struct VideoFacts {
+    double seconds = 0.0;
+    int width = 0, height = 0;
+    double framesPerSecond = 0.0;
+    bool hasAudio = false;
+};
+
 class MediaProbe {
 public:
     // Seconds from the container (or, when the container does not say, the longest stream).
@@ -16,6 +24,12 @@ public:
     static std::string DurationText(const std::string& path);
 
     static std::string FormatSeconds(double seconds);
+
+    // Empty when the file has a video stream whose first picture decodes, else the reason.
+    static std::string FirstVideoFrameProblem(const std::string& path);
+
+    // Throws MediaError when the file cannot be read or has no video stream.
+    static VideoFacts Video(const std::string& path);
 };
 
 }  // namespace kinora::desktop

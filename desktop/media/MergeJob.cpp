@@ -128,6 +128,7 @@ void MergeJob::OpenVideo() {
     if (stream->start_time != AV_NOPTS_VALUE) {
         videoStart_ = static_cast<double>(stream->start_time) * av_q2d(stream->time_base);
     }
+    videoEnd_ = videoDuration_;
 }
 
 void MergeJob::OpenAudio() {
@@ -152,7 +153,24 @@ void MergeJob::OpenAudio() {
     encoder_->sample_fmt = aac->sample_fmts ? aac->sample_fmts[0] : AV_SAMPLE_FMT_FLTP;
     encoder_->bit_rate = static_cast<int64_t>(request_.audioBitRateKbps) * 1000;
     encoder_->time_base = AVRational{1, encoder_->sample_rate};
-    targetSamples_ = std::llround(videoDuration_ * encoder_->sample_rate);
+
+    // The music's own length: the video is cut to it when it is the shorter (no silent tail, no
+    // frames past the music); music longer than the video is cut and fades out over its last
+    // second. A length the file does not state counts as longer.
+    double musicSeconds = -1.0;
+    if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0) {
+        musicSeconds = static_cast<double>(stream->duration) * av_q2d(stream->time_base);
+    } else if (audioIn_->duration != AV_NOPTS_VALUE && audioIn_->duration > 0) {
+        musicSeconds = static_cast<double>(audioIn_->duration) / AV_TIME_BASE;
+    }
+    constexpr double kTolerance = 0.001;
+    if (musicSeconds > 0.0 && musicSeconds < videoDuration_ - kTolerance) {
+        cutVideo_ = true;
+        videoEnd_ = musicSeconds;
+    }
+    targetSamples_ = std::llround(videoEnd_ * encoder_->sample_rate);
+    if (!(musicSeconds > 0.0) || musicSeconds > videoDuration_ + kTolerance)
+        fadeSamples_ = std::min<int64_t>(targetSamples_, encoder_->sample_rate);
 }
 
 void MergeJob::OpenOutput() {
@@ -203,7 +221,7 @@ void MergeJob::CopyVideoPacket() {
         int rc = av_read_frame(videoIn_, packet_);
         if (rc == AVERROR_EOF) {
             videoDone_ = true;
-            videoSeconds_ = videoDuration_;
+            videoSeconds_ = videoEnd_;
             return;
         }
         Require(rc, "cannot read video file '" + request_.videoPath + "'");
@@ -212,9 +230,18 @@ void MergeJob::CopyVideoPacket() {
     }
     const AVRational inBase = videoIn_->streams[videoIndex_]->time_base;
     int64_t stamp = packet_->pts != AV_NOPTS_VALUE ? packet_->pts : packet_->dts;
+    // Cutting a copied stream: everything from the first packet (in decoding order) that shows
+    // at or past the end is left out, so no kept picture refers to one that is gone.
+    if (cutVideo_ && stamp != AV_NOPTS_VALUE &&
+        static_cast<double>(stamp) * av_q2d(inBase) - videoStart_ >= videoEnd_ - 1e-6) {
+        av_packet_unref(packet_);
+        videoDone_ = true;
+        videoSeconds_ = videoEnd_;
+        return;
+    }
     if (stamp != AV_NOPTS_VALUE) {
         double end = static_cast<double>(stamp + packet_->duration) * av_q2d(inBase) - videoStart_;
-        videoSeconds_ = std::max(videoSeconds_, std::min(end, videoDuration_));
+        videoSeconds_ = std::max(videoSeconds_, std::min(end, videoEnd_));
     }
     av_packet_rescale_ts(packet_, inBase, outVideo_->time_base);
     packet_->stream_index = outVideo_->index;
@@ -238,8 +265,10 @@ void MergeJob::StepAudio() {
 
 void MergeJob::PullAudio() {
     int rc = av_read_frame(audioIn_, packet_);
-    if (rc == AVERROR_EOF) {
-        Require(avcodec_send_packet(decoder_, nullptr), "cannot decode audio file '" + request_.audioPath + "'");
+    // A damaged tail (a truncated file) ends the music like its end does; a damaged packet
+    // inside it is left out, as players do.
+    if (rc == AVERROR_EOF || rc == AVERROR_INVALIDDATA || rc == AVERROR(EIO)) {
+        avcodec_send_packet(decoder_, nullptr);
         audioInputDone_ = true;
     } else {
         Require(rc, "cannot read audio file '" + request_.audioPath + "'");
@@ -249,11 +278,16 @@ void MergeJob::PullAudio() {
         }
         rc = avcodec_send_packet(decoder_, packet_);
         av_packet_unref(packet_);
-        Require(rc, "cannot decode audio file '" + request_.audioPath + "'");
+        if (rc == AVERROR_INVALIDDATA) ++skippedPackets_;
+        else if (rc != AVERROR(EAGAIN)) Require(rc, "cannot decode audio file '" + request_.audioPath + "'");
     }
     for (;;) {
         rc = avcodec_receive_frame(decoder_, decoded_);
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) break;
+        if (rc == AVERROR_INVALIDDATA) {
+            ++skippedPackets_;
+            continue;
+        }
         Require(rc, "cannot decode audio file '" + request_.audioPath + "'");
         Convert(decoded_);
         av_frame_unref(decoded_);
@@ -305,10 +339,29 @@ void MergeJob::EncodeAudio(int samples) {
         else av_samples_set_silence(encodeFrame_->data, samples, frameSize - samples,
                                     encoder_->ch_layout.nb_channels, encoder_->sample_fmt);
     }
+    if (fadeSamples_ > 0) FadeOut(samples);
     encodeFrame_->pts = samplesSent_;
     samplesSent_ += samples;
     Require(avcodec_send_frame(encoder_, encodeFrame_), "cannot encode audio");
     DrainAudioEncoder();
+}
+
+// A linear fade to silence over the last fadeSamples_ of the music kept.
+void MergeJob::FadeOut(int samples) {
+    const int64_t fadeStart = targetSamples_ - fadeSamples_;
+    if (samplesSent_ + samples <= fadeStart) return;
+    const int channels = encoder_->ch_layout.nb_channels;
+    const bool planar = av_sample_fmt_is_planar(encoder_->sample_fmt) != 0;
+    if (av_get_packed_sample_fmt(encoder_->sample_fmt) != AV_SAMPLE_FMT_FLT) return;  // AAC takes floats
+    for (int i = 0; i < samples; ++i) {
+        const int64_t n = samplesSent_ + i;
+        if (n < fadeStart) continue;
+        const float gain = std::clamp(static_cast<float>(targetSamples_ - n) / static_cast<float>(fadeSamples_), 0.0f, 1.0f);
+        for (int c = 0; c < channels; ++c) {
+            float* plane = reinterpret_cast<float*>(encodeFrame_->data[planar ? c : 0]);
+            plane[planar ? i : i * channels + c] *= gain;
+        }
+    }
 }
 
 void MergeJob::DrainAudioEncoder() {
@@ -323,13 +376,13 @@ void MergeJob::DrainAudioEncoder() {
 }
 
 double MergeJob::AudioSeconds() const {
-    if (audioDone_) return videoDuration_;
+    if (audioDone_) return videoEnd_;
     return static_cast<double>(samplesSent_) / encoder_->sample_rate;
 }
 
 void MergeJob::ReportProgress() {
     double done = request_.soundOff ? videoSeconds_ : std::min(videoSeconds_, AudioSeconds());
-    int percent = static_cast<int>(std::floor(100.0 * done / videoDuration_));
+    int percent = static_cast<int>(std::floor(100.0 * done / videoEnd_));
     percent = std::clamp(percent, 0, 99);  // 100 only once the file is in place
     if (percent <= lastProgress_) return;
     lastProgress_ = percent;

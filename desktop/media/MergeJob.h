@@ -38,6 +38,7 @@ private:
     void PullAudio();
     void Convert(const AVFrame* frame);
     void EncodeAudio(int samples);
+    void FadeOut(int samples);
     void DrainAudioEncoder();
     void ReportProgress();
     double AudioSeconds() const;
@@ -54,6 +55,8 @@ private:
     double videoDuration_ = 0.0;   // seconds
     double videoStart_ = 0.0;      // seconds, the stream's first timestamp
     double videoSeconds_ = 0.0;    // end of the video copied so far
+    double videoEnd_ = 0.0;        // seconds of video kept: its length, or the music's when shorter
+    bool cutVideo_ = false;        // the music is shorter: the video stops where it ends
     bool videoDone_ = false;
 
     AVFormatContext* audioIn_ = nullptr;
@@ -65,6 +68,8 @@ private:
     uint8_t** converted_ = nullptr;  // planar conversion buffer
     int convertedCapacity_ = 0;      // samples per channel
     int64_t targetSamples_ = 0;      // audio samples that cover the video
+    int64_t fadeSamples_ = 0;        // > 0: the music is cut short and fades out over these last samples
+    int64_t skippedPackets_ = 0;     // damaged audio packets left out
     int64_t samplesSent_ = 0;
     bool audioInputDone_ = false;
     bool audioDone_ = false;

@@ -1,7 +1,10 @@
 #include "desktop/runtime/SystemRuntime.h"
 
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <string_view>
 
@@ -11,20 +14,53 @@
 namespace kinora::desktop {
 namespace {
 
-std::filesystem::path MakePrivateFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "kinora-run-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return {};
+constexpr std::string_view kRunPrefix = "kinora-run-";
+
+// "kinora-run-<pid>-XXXXXX": the pid tells a folder whose run has ended (killed before it could
+// clean up) from one that is in use.
+std::filesystem::path MakePrivateFolder(std::error_code& ec) {
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) return {};
+    SweepStaleRunFolders(base);
+    std::string pattern = (base / (std::string(kRunPrefix) + std::to_string(getpid()) + "-XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) {
+        ec = std::error_code(errno, std::generic_category());
+        return {};
+    }
     return pattern;
 }
 
 }  // namespace
 
+int SweepStaleRunFolders(const std::filesystem::path& folder) {
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(kRunPrefix, 0) != 0) continue;
+        const char* digits = name.c_str() + kRunPrefix.size();
+        char* end = nullptr;
+        const long pid = std::strtol(digits, &end, 10);
+        if (end == digits || *end != '-' || pid <= 0) continue;
+        struct stat info {};
+        if (lstat(entry.path().c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != getuid()) continue;
+        // Only a folder whose process is gone: kill(pid, 0) fails with ESRCH exactly then.
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code removeError;
+        std::filesystem::remove_all(entry.path(), removeError);
+        if (!removeError) ++removed;
+    }
+    return removed;
+}
+
+
 std::unique_ptr<SystemRuntime> SystemRuntime::Create(const RuntimeOptions& options, std::string& error) {
     std::unique_ptr<SystemRuntime> rt(new SystemRuntime());
     if (options.prefsPath.empty() || options.workFolder.empty()) {
-        rt->privateFolder_ = MakePrivateFolder();
+        std::error_code ec;
+        rt->privateFolder_ = MakePrivateFolder(ec);
         if (rt->privateFolder_.empty()) {
-            error = "cannot make a temporary folder";
+            error = "cannot make a temporary folder: " + ec.message();
             return nullptr;
         }
     }
@@ -42,7 +78,8 @@ std::unique_ptr<SystemRuntime> SystemRuntime::Create(const RuntimeOptions& optio
     rt->engine_ = std::make_unique<kn::Engine>(std::make_unique<kn::FixedStepClock>(1.0 / options.framesPerSecond));
     rt->context_ = kn::HeadlessGpuContext::Create({options.screenWidth, options.screenHeight});
     if (!rt->context_) {
-        error = "no OpenGL ES 3 context could be made (is Mesa's EGL installed?)";
+        error = "no OpenGL ES 3 context of " + std::to_string(options.screenWidth) + "x" +
+                std::to_string(options.screenHeight) + " could be made (is Mesa's EGL installed?)";
         return nullptr;
     }
     rt->renderer_ = std::make_unique<kn::Renderer>(*rt->context_);

@@ -36,6 +36,10 @@ struct RuntimeOptions {
     ProjectSettingsData settings = ProjectSettingsData::DesktopDefaults();
 };
 
+// Removes the private run folders in `folder` (normally the temporary folder) that belong to
+// this user and to a process that no longer runs; returns how many. Every run sweeps first.
+int SweepStaleRunFolders(const std::filesystem::path& folder);
+
 class SystemRuntime {
 public:
     // Null, with the reason in `error`, when no OpenGL ES context can be made or the store

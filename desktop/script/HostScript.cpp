@@ -343,9 +343,8 @@ bool ArgsMatch(const json& expected, const std::vector<kn::BridgeArg>& actual) {
     return true;
 }
 
-void StepUntilTime(kn::Engine& engine, double time) {
-    while (engine.time().time + kTimeEpsilon < time) engine.Step();
-}
+// Thrown out of a step when the run is asked to stop.
+struct Stopped {};
 
 template <class... F>
 struct Overloaded : F... {
@@ -393,9 +392,18 @@ HostScript HostScript::Load(const std::filesystem::path& file) {
     return Parse(text.str(), file.parent_path());
 }
 
-HostScriptReport HostScript::Run(kn::Engine& engine, DesktopBridge& bridge, const kn::LogCapture& log) const {
+HostScriptReport HostScript::Run(kn::Engine& engine, DesktopBridge& bridge, const kn::LogCapture& log,
+                                 const std::function<bool()>& stop) const {
     using namespace script;
     HostScriptReport report;
+    // Every frame of the run goes through here, so a stop request is seen within one frame.
+    auto step = [&] {
+        if (stop && stop()) throw Stopped{};
+        engine.Step();
+    };
+    auto stepUntil = [&](double time) {
+        while (engine.time().time + kTimeEpsilon < time) step();
+    };
     std::deque<Answer> answers;
     bridge.SetCallObserver([&](const HostCall& call) {
         for (auto it = answers.begin(); it != answers.end(); ++it) {
@@ -409,82 +417,85 @@ HostScriptReport HostScript::Run(kn::Engine& engine, DesktopBridge& bridge, cons
     auto failed = [&](const std::string& what) {
         const std::string line = "line " + std::to_string(current->line) + ": " + TerminalText(what);
         report.failures.push_back(line);
-        kn::Log::Error("host script " + line);
     };
     auto countCalls = [&](const std::string& method) { return bridge.Log().CountOf(method); };
 
-    for (const HostScriptStep& s : steps_) {
-        current = &s;
-        if (s.at) StepUntilTime(engine, *s.at);
-        std::visit(
-            Overloaded{
-                [&](const Send& a) { engine.SendMessage(a.to, a.method, a.arg); },
-                [&](const Press& a) {
-                    if (!engine.PressControl(a.object, a.handler))
-                        failed("no control " + a.handler + " on " + a.object);
+    try {
+        for (const HostScriptStep& s : steps_) {
+            current = &s;
+            if (s.at) stepUntil(*s.at);
+            std::visit(
+                Overloaded{
+                    [&](const Send& a) { engine.SendMessage(a.to, a.method, a.arg); },
+                    [&](const Press& a) {
+                        if (!engine.PressControl(a.object, a.handler))
+                            failed("no control " + a.handler + " on " + a.object);
+                    },
+                    [&](const Answer& a) { answers.push_back(a); },
+                    [&](const Wait& a) { stepUntil(engine.time().time + a.seconds); },
+                    [&](const Frames& a) {
+                        for (int64_t i = 0; i < a.count; ++i) step();
+                    },
+                    [&](const WaitForCall& a) {
+                        const double until = engine.time().time + a.timeout;
+                        while (countCalls(a.call) < a.count && engine.time().time < until) {
+                            bridge.WaitForAnswer(kBackgroundWait);
+                            step();
+                        }
+                        if (countCalls(a.call) < a.count)
+                            failed("no " + std::to_string(a.count) + " call(s) of " + a.call + " within " +
+                                   Seconds(a.timeout) + " s (saw " + std::to_string(countCalls(a.call)) + ")");
+                    },
+                    [&](const WaitForIdle& a) {
+                        const double until = engine.time().time + a.timeout;
+                        while (!bridge.Idle() && engine.time().time < until) {
+                            bridge.WaitForAnswer(kBackgroundWait);
+                            step();
+                        }
+                        if (!bridge.Idle()) failed("the host was still busy after " + Seconds(a.timeout) + " s");
+                    },
+                    [&](const ExpectCall& a) {
+                        bool found = false;
+                        for (const HostCall& c : bridge.Log().SeenOf(a.call))
+                            found = found || !a.args || ArgsMatch(*a.args, c.args);
+                        if (!found)
+                            failed("expected a call of " + a.call +
+                                   (a.args ? " with " + a.args->dump(-1, ' ', false, json::error_handler_t::replace) : ""));
+                    },
+                    [&](const ExpectNoCall& a) {
+                        if (const int64_t n = countCalls(a.call))
+                            failed("expected no call of " + a.call + " (saw " + std::to_string(n) + ")");
+                    },
+                    [&](const ExpectLog& a) {
+                        bool found = false;
+                        for (const kn::LogLine& l : log.Lines())
+                            found = found || (a.prefix ? l.text.rfind(a.text, 0) == 0 : l.text == a.text);
+                        if (!found) failed("expected the log line \"" + a.text + "\"");
+                    },
+                    [&](const ExpectPref& a) {
+                        kn::PrefStore& store = kn::PrefStore::Current();
+                        if (const auto* text = std::get_if<std::string>(&a.value)) {
+                            auto v = store.GetString(a.key);
+                            if (!v || *v != *text)
+                                failed("expected the text " + json(*text).dump(-1, ' ', false, json::error_handler_t::replace) +
+                                       " under \"" + a.key + "\"");
+                        } else if (const auto* number = std::get_if<int64_t>(&a.value)) {
+                            auto v = store.GetInt(a.key);
+                            if (!v || *v != *number)
+                                failed("expected the number " + std::to_string(*number) + " under \"" + a.key + "\"");
+                        } else if (store.HasKey(a.key)) {
+                            failed("expected nothing under \"" + a.key + "\"");
+                        }
+                    },
+                    [&](const ExpectFile& a) {
+                        if (!std::filesystem::exists(a.path)) failed("expected the file " + a.path.string());
+                    },
                 },
-                [&](const Answer& a) { answers.push_back(a); },
-                [&](const Wait& a) { StepUntilTime(engine, engine.time().time + a.seconds); },
-                [&](const Frames& a) {
-                    for (int64_t i = 0; i < a.count; ++i) engine.Step();
-                },
-                [&](const WaitForCall& a) {
-                    const double until = engine.time().time + a.timeout;
-                    while (countCalls(a.call) < a.count && engine.time().time < until) {
-                        bridge.WaitForAnswer(kBackgroundWait);
-                        engine.Step();
-                    }
-                    if (countCalls(a.call) < a.count)
-                        failed("no " + std::to_string(a.count) + " call(s) of " + a.call + " within " +
-                               Seconds(a.timeout) + " s (saw " + std::to_string(countCalls(a.call)) + ")");
-                },
-                [&](const WaitForIdle& a) {
-                    const double until = engine.time().time + a.timeout;
-                    while (!bridge.Idle() && engine.time().time < until) {
-                        bridge.WaitForAnswer(kBackgroundWait);
-                        engine.Step();
-                    }
-                    if (!bridge.Idle()) failed("the host was still busy after " + Seconds(a.timeout) + " s");
-                },
-                [&](const ExpectCall& a) {
-                    bool found = false;
-                    for (const HostCall& c : bridge.Log().SeenOf(a.call))
-                        found = found || !a.args || ArgsMatch(*a.args, c.args);
-                    if (!found)
-                        failed("expected a call of " + a.call +
-                               (a.args ? " with " + a.args->dump(-1, ' ', false, json::error_handler_t::replace) : ""));
-                },
-                [&](const ExpectNoCall& a) {
-                    if (const int64_t n = countCalls(a.call))
-                        failed("expected no call of " + a.call + " (saw " + std::to_string(n) + ")");
-                },
-                [&](const ExpectLog& a) {
-                    bool found = false;
-                    for (const kn::LogLine& l : log.Lines())
-                        found = found || (a.prefix ? l.text.rfind(a.text, 0) == 0 : l.text == a.text);
-                    if (!found) failed("expected the log line \"" + a.text + "\"");
-                },
-                [&](const ExpectPref& a) {
-                    kn::PrefStore& store = kn::PrefStore::Current();
-                    if (const auto* text = std::get_if<std::string>(&a.value)) {
-                        auto v = store.GetString(a.key);
-                        if (!v || *v != *text)
-                            failed("expected the text " + json(*text).dump(-1, ' ', false, json::error_handler_t::replace) +
-                                   " under \"" + a.key + "\"");
-                    } else if (const auto* number = std::get_if<int64_t>(&a.value)) {
-                        auto v = store.GetInt(a.key);
-                        if (!v || *v != *number)
-                            failed("expected the number " + std::to_string(*number) + " under \"" + a.key + "\"");
-                    } else if (store.HasKey(a.key)) {
-                        failed("expected nothing under \"" + a.key + "\"");
-                    }
-                },
-                [&](const ExpectFile& a) {
-                    if (!std::filesystem::exists(a.path)) failed("expected the file " + a.path.string());
-                },
-            },
-            s.action);
-        ++report.stepsRun;
+                s.action);
+            ++report.stepsRun;
+        }
+    } catch (const Stopped&) {
+        report.failures.push_back("line " + std::to_string(current->line) + ": stopped before the script ended");
     }
     if (!answers.empty())
         report.failures.push_back("unused answer for the call " + answers.front().call + " (the host was never asked)");

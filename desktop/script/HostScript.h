@@ -27,6 +27,7 @@
 // A failed expectation is reported and the run goes on; the run fails when any did.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -129,7 +130,9 @@ public:
 
     // Runs every step on `engine` (which must already hold its scene and step on a fixed clock)
     // against `bridge`, whose call log the expectations read; log lines are read from `log`.
-    HostScriptReport Run(kn::Engine& engine, DesktopBridge& bridge, const kn::LogCapture& log) const;
+    // `stop`, when given, is asked between frames; true ends the run there (reported as failed).
+    HostScriptReport Run(kn::Engine& engine, DesktopBridge& bridge, const kn::LogCapture& log,
+                         const std::function<bool()>& stop = {}) const;
 
     const std::vector<HostScriptStep>& steps() const { return steps_; }
 

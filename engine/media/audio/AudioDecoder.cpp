@@ -51,7 +51,8 @@ struct DecodeState {
 
 class Decoding {
 public:
-    Decoding(const std::string& path, const std::atomic<bool>* cancel) : path_(path), cancel_(cancel) {}
+    Decoding(const std::string& path, const std::atomic<bool>* cancel, double limitSeconds)
+        : path_(path), cancel_(cancel), limitSeconds_(limitSeconds) {}
 
     AudioDecodeResult Run();
 
@@ -67,6 +68,8 @@ private:
 
     const std::string& path_;
     const std::atomic<bool>* cancel_;
+    double limitSeconds_;  // > 0: decode only this much from the start
+    bool enough_ = false;  // the limit is reached
     DecodeState s_;
     int stream_ = -1;
     std::vector<float> pcm_;  // interleaved in s_.outChannels
@@ -125,7 +128,11 @@ int Decoding::Convert(const uint8_t** input, int inputFrames) {
     }
     pcm_.resize(used + static_cast<size_t>(got) * static_cast<size_t>(s_.outChannels));
     decodedFrames_ += got;
-    if (static_cast<double>(decodedFrames_) > AudioDecoder::kMaxSeconds * kAudioOutputRate) tooLong_ = true;
+    if (limitSeconds_ > 0.0) {
+        if (static_cast<double>(decodedFrames_) >= limitSeconds_ * kAudioOutputRate) enough_ = true;
+    } else if (static_cast<double>(decodedFrames_) > AudioDecoder::kMaxSeconds * kAudioOutputRate) {
+        tooLong_ = true;
+    }
     return 0;
 }
 
@@ -142,7 +149,7 @@ int Decoding::ReceiveFrames() {
         err = Convert(const_cast<const uint8_t**>(s_.frame->extended_data), s_.frame->nb_samples);
         av_frame_unref(s_.frame);
         if (err < 0) return err;
-        if (tooLong_) return 0;
+        if (tooLong_ || enough_) return 0;
     }
 }
 
@@ -183,10 +190,10 @@ AudioDecodeResult Decoding::Run() {
         } else {
             av_packet_unref(s_.packet);
         }
-        if (tooLong_) break;
+        if (tooLong_ || enough_) break;
     }
     if (tooLong_) return Fail("longer than " + std::to_string(static_cast<int>(AudioDecoder::kMaxSeconds / 60)) + " minutes");
-    if (avcodec_send_packet(s_.codec, nullptr) >= 0) {
+    if (!enough_ && avcodec_send_packet(s_.codec, nullptr) >= 0) {
         err = ReceiveFrames();
         if (err < 0 && err != AVERROR_INVALIDDATA) return Fail(AvError(err));
     }
@@ -196,9 +203,12 @@ AudioDecodeResult Decoding::Run() {
     }
     if (decodedFrames_ == 0) return Fail("no audio could be decoded (damaged or not an audio file)");
     if (badPackets_ > goodPackets_) return Fail("most of the audio data is damaged");
-    const double declared = DeclaredSeconds();
+    double declared = DeclaredSeconds();
+    if (limitSeconds_ > 0.0 && declared > limitSeconds_) declared = limitSeconds_;
     const double decoded = static_cast<double>(decodedFrames_) / kAudioOutputRate;
-    if (declared > 0 && decoded < declared - std::max(0.5, 0.02 * declared)) {
+    // Only a whole-file decode calls a short file broken; played from its start, a truncated
+    // file plays what it holds, as players do.
+    if (limitSeconds_ <= 0.0 && declared > 0 && decoded < declared - std::max(0.5, 0.02 * declared)) {
         return Fail("truncated: holds " + Seconds(decoded) + " of the " + Seconds(declared) + " its header declares");
     }
 
@@ -225,7 +235,13 @@ AudioDecodeResult Decoding::Run() {
 
 AudioDecodeResult AudioDecoder::DecodeFile(const std::string& path, const std::atomic<bool>* cancel) {
     if (path.empty()) return AudioDecodeResult{nullptr, "audio: cannot decode: empty path"};
-    return Decoding(path, cancel).Run();
+    return Decoding(path, cancel, 0.0).Run();
+}
+
+AudioDecodeResult AudioDecoder::DecodeStart(const std::string& path, double seconds, const std::atomic<bool>* cancel) {
+    if (path.empty()) return AudioDecodeResult{nullptr, "audio: cannot decode: empty path"};
+    if (!(seconds > 0.0)) return AudioDecodeResult{nullptr, "audio: cannot decode \"" + path + "\": no length asked"};
+    return Decoding(path, cancel, seconds).Run();
 }
 
 }  // namespace kn

@@ -24,6 +24,11 @@ public:
 
     // `cancel`, when given, is checked between packets; a cancelled decode fails.
     static AudioDecodeResult DecodeFile(const std::string& path, const std::atomic<bool>* cancel = nullptr);
+
+    // Only the first `seconds` of the file (less when it is shorter), whatever its length: for
+    // music of which only the start is played. Limits of kMaxSeconds do not apply.
+    static AudioDecodeResult DecodeStart(const std::string& path, double seconds,
+                                         const std::atomic<bool>* cancel = nullptr);
 };
 
 }  // namespace kn

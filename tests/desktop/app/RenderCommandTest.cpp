@@ -27,8 +27,8 @@ TEST(RenderCommand, SampleThemeBecomesAnH264VideoWithItsMusic) {
     ASSERT_EQ(made.exitCode, 0) << made.output;
     const std::string out = dir.File("video/sample.mp4");
     std::filesystem::create_directories(dir.Path() / "video");
-    std::ofstream(out) << "an older file at the output path, to be replaced";
-    auto run = RunCommand(kKinora + " render " + Quote(dir.File("theme/sample-theme.json")) + " -o " + Quote(out), true);
+    std::ofstream(out) << "an older file at the output path, to be replaced (-y)";
+    auto run = RunCommand(kKinora + " render " + Quote(dir.File("theme/sample-theme.json")) + " -y -o " + Quote(out), true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     nlohmann::json probe = Probe(out, true);
@@ -37,10 +37,10 @@ TEST(RenderCommand, SampleThemeBecomesAnH264VideoWithItsMusic) {
     EXPECT_EQ(video.value("codec_name", ""), "h264");
     EXPECT_EQ(video.value("width", 0), 720);
     EXPECT_EQ(video.value("height", 0), 1280);
-    // 4.5 s of music plus the recorder's 0.2 s, at 30 frames per second.
-    EXPECT_NEAR(std::stoi(video.value("nb_read_frames", "0")), 141, 2);
+    // 4.5 s of music at 30 frames per second: the recorder's 0.2 s past the music are cut.
+    EXPECT_NEAR(std::stoi(video.value("nb_read_frames", "0")), 135, 4);
     EXPECT_EQ(audio.value("codec_name", ""), "aac");
-    EXPECT_NEAR(std::stod(probe["format"].value("duration", "0")), 4.7, 0.1);
+    EXPECT_NEAR(std::stod(probe["format"].value("duration", "0")), 4.5, 0.05);
 
     // Three pictures at 1.5 s each, each fading in over 2 s: the dusk sky first, the sea last
     // (their top-left corners, taken late in each picture's time, when the fade is nearly done).

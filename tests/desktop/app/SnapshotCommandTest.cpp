@@ -1,7 +1,9 @@
 // Runs `kinora snapshot` on the sample theme, made by its generator, as a user would.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "engine/media/image/ImageDecoder.h"
@@ -80,6 +82,28 @@ TEST_F(SnapshotCommand, RefusesWhatItCannotUse) {
         const test::CommandResult r = test::RunCommand(test::Quote(kKinora) + " snapshot " + args + " 2>&1");
         EXPECT_NE(r.exitCode, 0) << args;
         EXPECT_NE(r.output.find("kinora snapshot: "), std::string::npos) << r.output;
+    }
+}
+
+// The sample's music is 4.5 s long: a picture after the video's end cannot be, and is refused
+// before anything plays; so is one past the 30 s cap.
+TEST_F(SnapshotCommand, TimesPastTheEndOfTheVideoAreRefusedAtOnce) {
+    const std::string theme = test::Quote(folder.File("theme/sample-theme.json"));
+    struct Case {
+        std::string args;
+        std::string says;
+    } cases[] = {
+        {"--at 0,4.6", "4.6 s is past the end of the video, which is 4.5 s long"},
+        {"--at 35 --music-length 45", "35 s is past the end of the video, which is 30.2 s long"},
+    };
+    for (const Case& c : cases) {
+        const auto started = std::chrono::steady_clock::now();
+        const test::CommandResult r = test::RunCommand(test::Quote(kKinora) + " snapshot " + theme + " " + c.args +
+                                                       " --size 90x160 -o " + test::Quote(folder.File("o")) + " 2>&1");
+        EXPECT_EQ(r.exitCode, 2) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+        EXPECT_FALSE(std::filesystem::exists(folder.File("o/snapshot-0.png")));
     }
 }
 

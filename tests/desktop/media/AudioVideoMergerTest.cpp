@@ -109,14 +109,20 @@ TEST_F(AudioVideoMergerTest, SoundOffGivesNoAudioStream) {
     ExpectProgressInOrder(progress);
 }
 
+// Music shorter than the video cuts the video where the music ends: no silent tail.
 TEST_F(AudioVideoMergerTest, AudioShorterThanVideoEndsWithTheAudio) {
     const std::string tone = folder_.File("short.wav");
     test::MakeTone(tone, 1.5, 44100, 1);
     MediaResult result = Merge(tone, false);
     ASSERT_TRUE(result.ok) << result.error;
-    nlohmann::json probe = test::Probe(output());
+    nlohmann::json probe = test::Probe(output(), true);
     EXPECT_NEAR(test::JsonSeconds(test::StreamOf(probe, "audio")["duration"]), 1.5, 0.05);
-    EXPECT_NEAR(test::JsonSeconds(test::StreamOf(probe, "video")["duration"]), 3.0, 1e-6);
+    const double video = test::JsonSeconds(test::StreamOf(probe, "video")["duration"]);
+    EXPECT_LE(video, 1.5 + 1e-6);
+    EXPECT_GE(video, 1.5 - 0.2) << "cut at most a few pictures before the music's end";
+    // Every kept picture decodes: none refers to a picture that was cut.
+    const int frames = std::stoi(test::StreamOf(probe, "video").value("nb_read_frames", "0"));
+    EXPECT_NEAR(frames, video * 30, 1.0);
 }
 
 struct BadAudio {

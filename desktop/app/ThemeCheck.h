@@ -1,0 +1,40 @@
+#pragma once
+// The whole check of a theme file before anything runs (`kinora check`, and the first step of
+// `kinora render` and `kinora snapshot`): the file reads and is JSON; every field has its type;
+// every file it names exists and decodes (pictures, music, the video of a video theme, the
+// effect packages it reloads); every caption field holds a value the system takes (positions,
+// fonts, sizes, colours); `speed` and `beat` are numbers. Every problem is reported at once with
+// its place ("imageList[2].url: no such file"). Keys the system does not read are warnings that
+// name the near key ("imageList[0].fontsize: unknown key, did you mean fontSize?").
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kinora::desktop {
+
+struct ThemeIssue {
+    bool error = true;  // false: a warning
+    std::string place;  // "imageList[2].url"; empty for the file as a whole
+    std::string text;   // "no such file"
+    std::string Line() const;  // "imageList[2].url: no such file", safe to print
+};
+
+struct ThemeCheckOptions {
+    bool needMusic = true;   // render: the music is the video's length and sound
+    bool decodeMedia = true; // decode pictures, music and video (not only look for the files)
+};
+
+struct ThemeReport {
+    std::vector<ThemeIssue> issues;
+    std::vector<std::filesystem::path> inputs;  // the theme file and every file it names that exists
+    int errors() const;
+    int warnings() const;
+};
+
+ThemeReport CheckTheme(const std::filesystem::path& themeFile, const ThemeCheckOptions& options = {});
+
+// Why a file cannot be read ("no such file", "is a folder, not a file", "permission denied"),
+// or empty when it can.
+std::string FileProblem(const std::filesystem::path& path);
+
+}  // namespace kinora::desktop
