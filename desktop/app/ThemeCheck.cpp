@@ -16,6 +16,7 @@
 
 #include "desktop/media/MediaProbe.h"
 #include "desktop/terminal/TerminalText.h"
+#include "engine/json/JsonReader.h"
 #include "engine/media/audio/AudioDecoder.h"
 #include "engine/media/image/ImageDecoder.h"
 #include "engine/text/HtmlColor.h"
@@ -27,7 +28,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-constexpr int kMaxDepth = 64;
 // Enough music to tell a file that decodes from one that does not; the render decodes what it
 // plays itself.
 constexpr double kMusicCheckSeconds = 2.0;
@@ -409,17 +409,13 @@ ThemeReport CheckTheme(const fs::path& themeFile, const ThemeCheckOptions& optio
 
     Json theme;
     try {
-        // The depth is checked while reading, before deep values exist (copying or freeing them
-        // recursively would exhaust the stack).
-        theme = Json::parse(text, [](int depth, Json::parse_event_t, Json&) {
-            if (depth > kMaxDepth) throw std::length_error("nested more than " + std::to_string(kMaxDepth) + " levels");
-            return true;
-        });
-    } catch (const Json::parse_error& e) {
-        report.issues.push_back({true, name, "not JSON (" + LineAndColumn(text, e.byte) + ")"});
-        return report;
-    } catch (const std::length_error& e) {
-        report.issues.push_back({true, name, std::string("not a theme: ") + e.what()});
+        // The shared reader: nesting is bounded before deep values exist.
+        theme = kn::JsonReader::Parse(text);
+    } catch (const kn::JsonError& e) {
+        if (e.kind() == kn::JsonError::Kind::Syntax)
+            report.issues.push_back({true, name, "not JSON (" + LineAndColumn(text, e.position()) + ")"});
+        else
+            report.issues.push_back({true, name, std::string("not a theme: ") + TerminalText(e.what())});
         return report;
     }
     if (!theme.is_object()) {
