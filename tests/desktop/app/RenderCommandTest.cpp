@@ -45,7 +45,9 @@ TEST(RenderCommand, SampleThemeBecomesAnH264VideoWithItsMusic) {
     // Three pictures at 1.5 s each, each fading in over 2 s: the dusk sky first, the sea last
     // (their top-left corners, taken late in each picture's time, when the fade is nearly done).
     ExpectColour(DecodeFrameRgb(out, 42, 720, 1280), 720, 4, 4, {0x1e, 0x3c, 0x72}, "first picture");
-    ExpectColour(DecodeFrameRgb(out, 133, 720, 1280), 720, 4, 4, {0x40, 0xc9, 0xc6}, "last picture");
+    // The last frame: the video ends with the music (a few frames short of it at most).
+    const int last = std::stoi(video.value("nb_read_frames", "1")) - 1;
+    ExpectColour(DecodeFrameRgb(out, last, 720, 1280), 720, 4, 4, {0x40, 0xc9, 0xc6}, "last picture");
     // The first change is the theme's heart, halfway at 2 s: the dusk picture still shows in the
     // corner while the middle already shows the next picture (far from the dusk's orange).
     const std::vector<uint8_t> heart = DecodeFrameRgb(out, 60, 720, 1280);
