@@ -94,6 +94,7 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& out, std::ostream&
 
     ThemeCheckOptions checks;
     checks.needMusic = options.musicLength < 0.0;
+    checks.packagesAreWarnings = true;
     const ThemeReport report = CheckTheme(options.themePath, checks);
     if (PrintThemeReport(report, verb, err) > 0) return kExitFailed;
     std::string error;

@@ -343,7 +343,10 @@ public:
             const Json* path = Text(ref, "path");
             if (used && reload && path && !Trimmed(path->get<std::string>()).empty()) {
                 const std::string place = std::string(key) + ".path";
+                const size_t before = report_.issues.size();
                 if (auto file = File(place, path->get<std::string>())) Package(place, *file);
+                if (options_.packagesAreWarnings)
+                    for (size_t i = before; i < report_.issues.size(); ++i) report_.issues[i].error = false;
             }
         }
     }

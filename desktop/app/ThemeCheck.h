@@ -22,6 +22,9 @@ struct ThemeIssue {
 struct ThemeCheckOptions {
     bool needMusic = true;   // render: the music is the video's length and sound
     bool decodeMedia = true; // decode pictures, music and video (not only look for the files)
+    // Effect packages that cannot be used are warnings, not errors (snapshot: a preview goes on
+    // without the effect, as the system does when a package fails to open).
+    bool packagesAreWarnings = false;
 };
 
 struct ThemeReport {
