@@ -1,6 +1,7 @@
 #include "engine/routine/Routine.h"
 
 #include <cassert>
+#include <memory>
 
 #include "engine/routine/RoutineScheduler.h"
 
@@ -59,7 +60,9 @@ void WaitForSeconds::await_suspend(Routine::Handle h) const {
 void WaitUntil::await_suspend(Routine::Handle h) {
     RoutineEntry& e = EntryOf(h);
     BeginWait(e, WaitKind::Condition);
-    e.condition = std::move(condition);
+    std::unique_ptr<std::function<bool()>> owned(condition_);
+    condition_ = nullptr;
+    if (owned) e.condition = std::move(*owned);
 }
 
 void WaitForEndOfFrame::await_suspend(Routine::Handle h) const {

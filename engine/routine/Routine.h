@@ -119,13 +119,18 @@ struct WaitForSeconds {
     void await_resume() const noexcept {}
 };
 
-// Let the condition capture the routine's own locals by reference (they live as long as the
-// wait) rather than owning copies: GCC 12 destroys a co_await temporary's owning captures twice.
+// GCC 12 may destroy a co_await temporary twice (or a bitwise copy of it), so the awaiter owns
+// nothing it frees itself: the condition lives on the heap from construction until awaiting
+// hands it to the scheduler. A WaitUntil that is never awaited leaks its condition.
 struct WaitUntil {
-    std::function<bool()> condition;
+    template <class F>
+    WaitUntil(F&& condition) : condition_(new std::function<bool()>(std::forward<F>(condition))) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h);
     void await_resume() const noexcept {}
+
+private:
+    std::function<bool()>* condition_;
 };
 
 struct WaitForEndOfFrame {

@@ -41,6 +41,12 @@ void PluginInterface::Awake() {
         MainSceneBackKeyHandler::HideView();
     });
     RegisterMessage("OnAudioSelectionDone", [this](const std::string& data) { OnAudioSelectionDone(data); });
+    RegisterMessage("OnAssetDownload", [this](const std::string& a) { OnAssetDownload(a); });
+    RegisterMessage("OnLocalCreate", [this](const std::string& a) { OnLocalCreate(a); });
+    RegisterMessage("OnImageSelectionDone", [this](const std::string& a) { OnImageSelectionDone(a); });
+    RegisterMessage("OnVideoSelected", [this](const std::string& a) { OnVideoSelected(a); });
+    RegisterMessage("OnUserVolume", [this](const std::string& a) { OnUserVolume(a); });
+    RegisterMessage("OnTextChangeData", [this](const std::string& a) { OnTextChangeData(a); });
     RegisterMessage("OnVideoComplete", [this](const std::string& path) { OnVideoComplete(path); });
     RegisterMessage("OnSaveRemove", [this](const std::string& str) { OnSaveRemove(str); });
     RegisterMessage("OnMergeProgress", [](const std::string& str) {

@@ -9,7 +9,9 @@
 // Main thread only.
 #include "engine/bridge/ActivityObject.h"
 #include "engine/bridge/BridgeClassHandle.h"
+#include "engine/routine/RoutineSlot.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/RuntimeState.h"
 #include "system/host/PluginResponse.h"
 #include "system/host/ProjectSettingsData.h"
 #include "system/host/TextData.h"
@@ -89,14 +91,45 @@ public:
     void OnBackSuccess();                                 // "onBackSuccess" with the back-key flag
     void selectedResolution(const std::string& data);     // "360*640", "480*854" or "1080*1920"
 
+    // Theme loading. ThemeUIInit stops a load in progress and starts LoadTheme, which reads the
+    // description stored under "response", reloads the packages it marks, starts its effects and
+    // fills the slideshow (or starts its video) and the music. LoadThemeScene stores a new
+    // description first. BackToMainView stops and resets the theme and, 0.5 s later, hands
+    // back to the host ("onBackSuccess"), once however often it is pressed meanwhile.
+    void ThemeUIInit();
+    void LoadThemeScene(const std::string& assetPath);
+    void BackToMainView();
+    bool IsLoading() const { return loadingRoutine_.IsRunning(); }
+
+    // More messages from the host.
+    void OnAssetDownload(const std::string& assetPath);
+    void OnLocalCreate(const std::string& assetPath);
+    void OnImageSelectionDone(const std::string& data);
+    void OnVideoSelected(const std::string& str);
+    // A flag: true switches the sound off. Ignored while a recording runs.
+    void OnUserVolume(const std::string& text);
+    void OnTextChangeData(const std::string& str);
+
     // The handle and activity the recorder's capture calls (HostCalls) go through.
     const kn::BridgeClassHandle& BridgeHandle() const { return pluginClass; }
     kn::ActivityObject Activity() const { return activity; }
 
 protected:
     void Awake() override;
+    // The theme scene's start: the screen flag, 60 frames a second, the stored catalogue, and
+    // in release builds the theme load.
+    void Start() override;
 
 private:
+    struct Stage;
+    kn::Routine LoadTheme();
+    kn::Routine RunStage(Stage stage, const std::string* path);
+    kn::Routine BackToMenu();
+
+    kn::RoutineSlot loadingRoutine_;
+    kn::RoutineSlot backtoMenu_;
+    kn::WaitForSeconds backtoMenuDelay_{0.5};
+    kn::RuntimeState<bool> hasDescription_;  // a description was read by an earlier load
     kn::BridgeClassHandle pluginClass;
     kn::ActivityObject activity;
     std::string backKeyFlag;
