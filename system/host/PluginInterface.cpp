@@ -41,6 +41,8 @@ void PluginInterface::Awake() {
         MainSceneBackKeyHandler::HideView();
     });
     RegisterMessage("OnAudioSelectionDone", [this](const std::string& data) { OnAudioSelectionDone(data); });
+    // The home controls of the exit view, the text editor and the overlay's exit dialog.
+    RegisterControlHandler("BackToMainView", [this] { BackToMainView(); });
     RegisterMessage("OnAssetDownload", [this](const std::string& a) { OnAssetDownload(a); });
     RegisterMessage("OnLocalCreate", [this](const std::string& a) { OnLocalCreate(a); });
     RegisterMessage("OnImageSelectionDone", [this](const std::string& a) { OnImageSelectionDone(a); });

@@ -169,7 +169,9 @@ TEST_F(ThemeLoading, BackToTheMenuTwiceWithinHalfASecondReportsOnce) {
     engine_.RunFor(1.0);
     ASSERT_EQ(host_->CallsTo("onBackSuccess").size(), 1u);
     EXPECT_EQ(host_->CallsTo("onBackSuccess").at(0).Printable().find("\"last\"") != std::string::npos, true);
-    p->BackToMainView();
+    // The exit view's home control reaches it by its handler name.
+    ASSERT_NE(p->FindControlHandler("BackToMainView"), nullptr);
+    (*p->FindControlHandler("BackToMainView"))();
     engine_.RunFor(1.0);
     EXPECT_EQ(host_->CallsTo("onBackSuccess").size(), 2u) << "a later return may report again";
 }
