@@ -98,6 +98,12 @@ void PluginInterface::ThemeUIInit() {
 kn::Routine PluginInterface::LoadTheme() {
     kn::Log::Error("ABC loading theme");
     const bool heldBefore = hasDescription_;
+    if (!heldBefore && !GamePlayerPrefs::HasKey(ConstantStrings::RES)) {
+        // The scene was opened without a theme (no description now or before): nothing to load,
+        // and the screen stays as it is rather than behind an overlay nothing would take down.
+        kn::Log::Error("ABC no theme description stored");
+        co_return;
+    }
     try {
         GamePlayerPrefs::SetBool(kAssetClick, true);
         if (VideoPlayerAPI* video = VideoPlayerAPI::instance.get()) video->HideVideoPlayer();

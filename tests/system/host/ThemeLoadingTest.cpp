@@ -91,7 +91,15 @@ TEST_F(ThemeLoading, NoDescriptionAtAllLeavesTheScreenUsable) {
     EXPECT_FALSE(p->IsLoading());
     EXPECT_TRUE(log.Contains(kn::LogLevel::Error, "ABC Theme init "));
     EXPECT_TRUE(log.Contains(kn::LogLevel::Error, "ABC loading theme"));
-    EXPECT_TRUE(log.ContainsPrefix(kn::LogLevel::Error, "ABC"));
+    EXPECT_TRUE(log.Contains(kn::LogLevel::Error, "ABC no theme description stored"));
+    EXPECT_FALSE(GamePlayerPrefs::GetBool("assetClick"));
+
+    // A stored text that is no description: logged, and with none held before the load ends
+    // with the overlay down and the flag cleared.
+    GamePlayerPrefs::SetString(ConstantStrings::RES, "not json");
+    p->ThemeUIInit();
+    EXPECT_FALSE(p->IsLoading());
+    EXPECT_TRUE(log.ContainsPrefix(kn::LogLevel::Error, "ABCPluginResponse"));
     EXPECT_FALSE(GamePlayerPrefs::GetBool("assetClick"));
     EXPECT_EQ(engine_.settings().targetFrameRate, 60);
 }

@@ -265,7 +265,7 @@ TEST_F(Saving, CancelDialogStopsFramesAtOnceWithoutStopCapturing) {
     EXPECT_EQ(screen->canvasUI->renderMode, kn::CanvasMode::Camera);
     engine.RunFor(6.0);
     EXPECT_TRUE(Calls("stopCapturing").empty());
-    EXPECT_TRUE(log.Contains(kn::LogLevel::Error, "ABC LoaderManager: no BackToMainView to leave the theme with"));
+    EXPECT_EQ(Calls("onBackSuccess").size(), 1u) << "the theme is left for the host's menu";
 }
 
 TEST_F(Saving, SlideMenuStartsOpenAndClosingItHighlightsTheParticleIcon) {

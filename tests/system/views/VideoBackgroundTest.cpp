@@ -157,7 +157,7 @@ TEST_F(VideoBackground, MusicPickedWhileAVideoShowsRestartsTheVideoAndTheRule) {
     api_->VideoInit(Data(music_));
     UntilPlaying();
     engine_.RunFor(0.6);
-    ASSERT_GT(api_->videoPlayer->frame(), 10);
+    ASSERT_GT(api_->videoPlayer->time(), 0.5);
     // What the host's answer does while a video is shown.
     engine_.SendMessage("PluginInterface", "OnAudioSelectionDone", themeMusic_);
     engine_.Step();
