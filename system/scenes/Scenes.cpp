@@ -5,6 +5,7 @@
 #include "engine/media/audio/AudioPlayer.h"
 #include "engine/ui/Camera.h"
 #include "system/audio/AudioLevelMeter.h"
+#include "system/audio/MuteUnmuteButton.h"
 #include "system/audio/SoundManager.h"
 #include "system/host/AudioConfigData.h"
 #include "system/host/PluginInterface.h"
@@ -44,6 +45,8 @@ void RegisterScenes(kn::Engine& engine, const ProjectSettingsData& settings) {
         manager->audioConfigData = &gAudioConfig;
         // The editing screen's sliders write this same record; the meters read it from there.
         AudioLevelMeter::editingScreenAudioConfig = &gAudioConfig;
+        // The speaker button keeps the host's volume flag ("tikvol") from the start scene on.
+        scene.CreateObject("MuteUnmuteButton")->AddComponent<MuteUnmuteButton>();
 
         Theme1Slideshow slideshow = BuildTheme1Slideshow(scene);
         VideoPlayerAPI* video = BuildTheme1Video(scene, slideshow);

@@ -186,8 +186,7 @@ TEST_F(ThemeLoading, BackToTheMenuTwiceWithinHalfASecondReportsOnce) {
 
 TEST_F(ThemeLoading, TheVolumeFlagInAnyCaseOutsideARecordingOnly) {
     Open();
-    MuteUnmuteButton* mute = MuteUnmuteButton::instance.get();
-    if (mute == nullptr) GTEST_SKIP() << "the scene has no mute button yet";
+    ASSERT_NE(MuteUnmuteButton::instance.get(), nullptr);
     Send("OnUserVolume", "TRUE");
     engine_.Step();
     EXPECT_TRUE(GamePlayerPrefs::GetBool(ConstantStrings::SND_STATE));
