@@ -30,6 +30,21 @@ MAP=(
   "notosans-arabic.woff      noto-sans-arabic/files/noto-sans-arabic-arabic-400-normal.woff"
 )
 
+# The colour emoji font comes from the Debian package fonts-noto-color-emoji (a bitmap font
+# FreeType draws in colour); the npm packages carry it only in forms FreeType cannot colour.
+EMOJI_SOURCE="${KINORA_EMOJI_FONT:-/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf}"
+install_emoji() {
+  if [ ! -s "$FILES/emoji.ttf" ] || [ "$EMOJI_SOURCE" -nt "$FILES/emoji.ttf" ]; then
+    if [ -s "$EMOJI_SOURCE" ]; then
+      mkdir -p "$FILES"
+      cp -f "$EMOJI_SOURCE" "$FILES/emoji.ttf"
+    else
+      echo "fonts: $EMOJI_SOURCE is missing (Debian package fonts-noto-color-emoji); emoji will not show" >&2
+    fi
+  fi
+}
+install_emoji
+
 all_present() {
   local entry target
   for entry in "${MAP[@]}"; do

@@ -17,6 +17,12 @@ struct FontFace {
     hb_font_t* shaper = nullptr;
     std::string path;
     int pixelSize = 0;  // size the face is currently set to
+    // Colour glyphs (emoji): drawn in their own colours, not in the text's. A colour face may
+    // hold only bitmaps at fixed sizes: then the nearest strike is chosen and its bitmaps are
+    // scaled by `bitmapScale` to the asked size; the face's size metrics read at that size.
+    bool color = false;
+    bool bitmapOnly = false;
+    float bitmapScale = 1.0f;
 
     // Sets the face (and its HarfBuzz font) to `pixels` per em if it is not already.
     void SetPixelSize(int pixels);

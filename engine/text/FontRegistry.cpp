@@ -35,7 +35,8 @@ bool FontRegistry::AddFace(std::string_view name, const std::string& path) {
                    (FT_Error_String(error) ? FT_Error_String(error) : "FreeType error " + std::to_string(error)));
         return false;
     }
-    if (!FT_IS_SCALABLE(face)) {
+    // Outlines, or colour bitmaps at fixed sizes (emoji fonts).
+    if (!FT_IS_SCALABLE(face) && !(FT_HAS_COLOR(face) && FT_HAS_FIXED_SIZES(face))) {
         Log::Error("text: font file " + path + " has no scalable outlines");
         FT_Done_Face(face);
         return false;
@@ -96,7 +97,9 @@ bool FontRegistry::LoadThemeFonts(const std::string& directory) {
     bool ok = true;
     for (std::string_view name : kThemeFonts) ok = LoadFamily(directory, name) && ok;
     ok = LoadFamily(directory, kFallbackFont) && ok;
-    SetFallbacks({std::string(kFallbackFont)});
+    // Colour emoji after the text fallback: a symbol both have is drawn as text.
+    ok = LoadFamily(directory, kEmojiFont) && ok;
+    SetFallbacks({std::string(kFallbackFont), std::string(kEmojiFont)});
     return ok;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Fonts by name, and the fallback fonts consulted for characters a font lacks. The theme
 // fonts are `exo`, `indieflower`, `josefinsans`, `quicksand`, `satisfy` and `sniglet`; the
-// fallback `notosans` covers Latin, Cyrillic, Greek, Vietnamese, Devanagari and Arabic.
+// fallback `notosans` covers Latin, Cyrillic, Greek, Vietnamese, Devanagari and Arabic; the
+// fallback `emoji` draws emoji in colour, sequences joined by ZWJ as one picture.
 // Main thread only.
 #include <array>
 #include <memory>
@@ -18,6 +19,8 @@ public:
     static constexpr std::array<std::string_view, 6> kThemeFonts = {"exo",      "indieflower", "josefinsans",
                                                                     "quicksand", "satisfy",     "sniglet"};
     static constexpr std::string_view kFallbackFont = "notosans";
+    // Colour emoji (Noto Color Emoji), consulted after kFallbackFont.
+    static constexpr std::string_view kEmojiFont = "emoji";
 
     FontRegistry();
     ~FontRegistry();
@@ -36,7 +39,7 @@ public:
     // Loads `<dir>/<name>.<ext>` and then every `<dir>/<name>-<subset>.<ext>` (sorted) as the
     // font `name`, ext one of woff2, woff, ttf, otf. False when no file was found (logged).
     bool LoadFamily(const std::string& directory, std::string_view name);
-    // The six theme fonts and the fallback, which becomes the fallback chain. False when any is
+    // The six theme fonts and the fallbacks, which become the fallback chain. False when any is
     // missing (logged; the others are still loaded).
     bool LoadThemeFonts(const std::string& directory = DefaultDirectory());
     // KINORA_FONT_DIR when set, else assets/fonts/files of the source tree this was built from.

@@ -1,8 +1,9 @@
 #pragma once
 // Draws laid-out text into a picture of the layout rectangle's size: every pixel carries the
 // text colour, its alpha is the colour's alpha times the glyph coverage, so pixels off the
-// glyphs are fully transparent and edges blend without dark fringes. Glyphs beyond the
-// rectangle are clipped. Main thread only.
+// glyphs are fully transparent and edges blend without dark fringes. Colour glyphs (emoji)
+// keep their own colours and take only the colour's opacity. Glyphs beyond the rectangle are
+// clipped. Main thread only.
 #include "engine/render/Color.h"
 #include "engine/render/Image.h"
 #include "engine/render/Renderer.h"

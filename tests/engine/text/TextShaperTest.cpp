@@ -20,8 +20,10 @@ TEST_F(FontTest, EveryThemeFontAndTheFallbackAreRegistered) {
         EXPECT_GE(font->FaceCount(), 1) << name;
         EXPECT_GE(font->FaceFor(U'A'), 0) << name;
     }
-    ASSERT_EQ(registry_->Fallbacks().size(), 1u);
+    // Noto Sans for every script, then the colour emoji font.
+    ASSERT_EQ(registry_->Fallbacks().size(), 2u);
     EXPECT_EQ(registry_->Fallbacks()[0]->Name(), "notosans");
+    EXPECT_EQ(registry_->Fallbacks()[1]->Name(), "emoji");
     EXPECT_EQ(registry_->Find("Exo"), nullptr);  // names are exact
 }
 
