@@ -44,7 +44,12 @@ struct SlideshowFrame {
         photos[1] = kinora::OwnedSprite::FromImage(Photo(90));
         slideshow.slot0->sprite = photos[0].sprite();
         slideshow.slot1->sprite = photos[1].sprite();
-        slideshow.slot1->gameObject()->parent()->GetComponent<kn::UiImage>()->fillAmount = 1.0f;
+        // Slot 1 shows through the transition mask above it: open it fully.
+        for (kn::GameObject* o = slideshow.slot1->gameObject()->parent(); o != nullptr; o = o->parent()) {
+            if (o->GetComponent<kn::Mask>() == nullptr) continue;
+            if (auto* shape = o->GetComponent<kn::UiImage>()) shape->fillAmount = 1.0f;
+            break;
+        }
         engine->Step();
         Caption(*slideshow.caption0, "Evening walk", "left", "top");
         Caption(*slideshow.caption1, "Somewhere far away", "center", "bottom");
