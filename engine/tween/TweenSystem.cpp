@@ -20,13 +20,13 @@ TweenSystem::TweenSystem(Engine& engine) : engine_(engine) {
 
 TweenSystem::~TweenSystem() { engine_.RemoveHook(hook_); }
 
-Tween TweenSystem::Add(TweenSpec spec) {
+Tween TweenSystem::Add(TweenDesc desc) {
     auto e = std::make_unique<Entry>();
     e->id = nextId_++;
-    e->target = spec.target;
-    if (spec.target) e->targetAlive = spec.target->AliveToken();
-    e->spec = std::move(spec);
-    e->spec.components = std::clamp(e->spec.components, 1, 4);
+    e->target = desc.target;
+    if (desc.target) e->targetAlive = desc.target->AliveToken();
+    e->desc = std::move(desc);
+    e->desc.components = std::clamp(e->desc.components, 1, 4);
     e->createdFrame = engine_.time().frameCount;
     const uint64_t id = e->id;
     entries_.push_back(std::move(e));
@@ -66,21 +66,21 @@ namespace {
 void SetAt(TweenSystem::Entry& e, float t, bool backwards) {
     const float eased = Evaluate(e.ease, backwards ? 1.0f - t : t);
     std::array<float, 4> v{};
-    for (int i = 0; i < e.spec.components; ++i) {
+    for (int i = 0; i < e.desc.components; ++i) {
         const auto k = static_cast<size_t>(i);
-        v[k] = e.start[k] + (e.spec.end[k] - e.start[k]) * eased;
+        v[k] = e.start[k] + (e.desc.end[k] - e.start[k]) * eased;
     }
-    e.spec.set(v.data());
+    e.desc.set(v.data());
 }
 
 bool Backwards(const TweenSystem::Entry& e) { return e.loopType == LoopType::Yoyo && e.completedLoops % 2 == 1; }
 
 void TakeStart(TweenSystem::Entry& e) {
     if (e.hasFrom) e.start = e.from;
-    else e.spec.get(e.start.data());
-    if (e.spec.shortestAngle) {
-        float delta = std::remainder(e.spec.end[0] - e.start[0], 360.0f);  // in [-180, 180]
-        e.start[0] = e.spec.end[0] - delta;
+    else e.desc.get(e.start.data());
+    if (e.desc.shortestAngle) {
+        float delta = std::remainder(e.desc.end[0] - e.start[0], 360.0f);  // in [-180, 180]
+        e.start[0] = e.desc.end[0] - delta;
     }
 }
 
@@ -119,7 +119,7 @@ void TweenSystem::Advance() {
             e->started = true;
         }
         e->elapsed += dt;
-        const double duration = e->spec.duration;
+        const double duration = e->desc.duration;
         for (int pass = 0; pass < kMaxPassesPerFrame; ++pass) {
             if (duration > 0.0 && e->elapsed + kTimeEpsilon < duration) {
                 SetAt(*e, static_cast<float>(e->elapsed / duration), Backwards(*e));
@@ -147,9 +147,9 @@ void TweenSystem::Advance() {
             e->elapsed = duration > 0.0 ? std::max(0.0, e->elapsed - duration) : 0.0;
             if (e->loopType == LoopType::Incremental)
                 for (size_t k = 0; k < 4; ++k) {
-                    const float step = e->spec.end[k] - e->start[k];
+                    const float step = e->desc.end[k] - e->start[k];
                     e->start[k] += step;
-                    e->spec.end[k] += step;
+                    e->desc.end[k] += step;
                 }
             // Passes of no duration: one a frame. A pass that ended exactly at this frame shows
             // its end value; the next one starts showing in the next frame.

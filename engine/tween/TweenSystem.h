@@ -21,7 +21,7 @@ namespace kn {
 
 // What an animation drives: up to four float components, read and written through callbacks
 // that must stay valid while `target` lives.
-struct TweenSpec {
+struct TweenDesc {
     const Object* target = nullptr;  // its destruction ends the animation
     int components = 1;
     std::function<void(float* out)> get;
@@ -39,7 +39,7 @@ public:
     ~TweenSystem() override;
     static TweenSystem& Of(Engine& engine) { return engine.Extension<TweenSystem>(); }
 
-    Tween Add(TweenSpec spec);
+    Tween Add(TweenDesc desc);
     // Ends every animation of that target (no callbacks; with `complete`, as Tween::Kill).
     int KillTarget(const Object& target, bool complete = false);
     size_t ActiveCount() const;
@@ -62,7 +62,7 @@ private:
 
 struct TweenSystem::Entry {
     uint64_t id = 0;
-    TweenSpec spec;
+    TweenDesc desc;
     const Object* target = nullptr;
     std::weak_ptr<void> targetAlive;
     int64_t createdFrame = 0;

@@ -10,14 +10,14 @@
 namespace kn {
 namespace {
 
-Tween Make(Component& target, TweenSpec spec) {
+Tween Make(Component& target, TweenDesc desc) {
     Engine* engine = target.engine();
     if (!engine) {
         Log::Error("value animation of '" + target.ToString() + "' not started: it is not in a scene");
         return {};
     }
-    spec.target = &target;
-    return TweenSystem::Of(*engine).Add(std::move(spec));
+    desc.target = &target;
+    return TweenSystem::Of(*engine).Add(std::move(desc));
 }
 
 int KillOf(Component& target, bool complete) {
@@ -28,7 +28,7 @@ int KillOf(Component& target, bool complete) {
 }  // namespace
 
 Tween Tweens::Fade(CanvasGroup& group, float alpha, double duration) {
-    TweenSpec s;
+    TweenDesc s;
     s.get = [&group](float* v) { v[0] = group.alpha; };
     s.set = [&group](const float* v) { group.alpha = v[0]; };
     s.end = {alpha};
@@ -37,7 +37,7 @@ Tween Tweens::Fade(CanvasGroup& group, float alpha, double duration) {
 }
 
 Tween Tweens::Rotate(RectTransform& rect, float degrees, double duration, RotateMode mode) {
-    TweenSpec s;
+    TweenDesc s;
     s.get = [&rect](float* v) { v[0] = rect.localRotation; };
     s.set = [&rect](const float* v) { rect.localRotation = v[0]; };
     s.end = {degrees};
@@ -49,7 +49,7 @@ Tween Tweens::Rotate(RectTransform& rect, float degrees, double duration, Rotate
 Tween Tweens::Scale(RectTransform& rect, float scale, double duration) { return Scale(rect, Vec2{scale, scale}, duration); }
 
 Tween Tweens::Scale(RectTransform& rect, Vec2 scale, double duration) {
-    TweenSpec s;
+    TweenDesc s;
     s.components = 2;
     s.get = [&rect](float* v) {
         v[0] = rect.localScale.x;
@@ -62,7 +62,7 @@ Tween Tweens::Scale(RectTransform& rect, Vec2 scale, double duration) {
 }
 
 Tween Tweens::Move(RectTransform& rect, Vec2 position, double duration) {
-    TweenSpec s;
+    TweenDesc s;
     s.components = 2;
     s.get = [&rect](float* v) {
         v[0] = rect.anchoredPosition.x;
@@ -76,7 +76,7 @@ Tween Tweens::Move(RectTransform& rect, Vec2 position, double duration) {
 
 Tween Tweens::Float(Component& owner, std::function<float()> get, std::function<void(float)> set, float end,
                     double duration) {
-    TweenSpec s;
+    TweenDesc s;
     s.get = [get = std::move(get)](float* v) { v[0] = get(); };
     s.set = [set = std::move(set)](const float* v) { set(v[0]); };
     s.end = {end};

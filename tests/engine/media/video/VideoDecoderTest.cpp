@@ -15,7 +15,7 @@ const VideoFrame* FirstFrame(VideoDecoder& d) { return d.Due(0.0, true); }
 
 struct FormatCase {
     const char* name;
-    VideoSpec spec;
+    VideoRecipe recipe;
     const char* codec;
     int width, height;  // upright
     int rotation;
@@ -27,7 +27,7 @@ class VideoFormats : public ::testing::TestWithParam<FormatCase> {};
 TEST_P(VideoFormats, OpensDecodesAndTurnsUprightAsPlayersShowIt) {
     const FormatCase& c = GetParam();
     VideoFolder folder;
-    const std::string path = MakeVideo(folder, c.spec);
+    const std::string path = MakeVideo(folder, c.recipe);
     ASSERT_FALSE(path.empty());
     VideoDecoder decoder(path);
     const VideoFrame* frame = FirstFrame(decoder);
@@ -38,8 +38,8 @@ TEST_P(VideoFormats, OpensDecodesAndTurnsUprightAsPlayersShowIt) {
     EXPECT_EQ(info.width, c.width);
     EXPECT_EQ(info.height, c.height);
     EXPECT_EQ(info.rotation, c.rotation);
-    EXPECT_NEAR(info.frameRate, c.spec.fps, 0.01);
-    EXPECT_NEAR(info.duration, c.spec.seconds, 0.1);
+    EXPECT_NEAR(info.frameRate, c.recipe.fps, 0.01);
+    EXPECT_NEAR(info.duration, c.recipe.seconds, 0.1);
     ASSERT_EQ(frame->image.width, c.width);
     ASSERT_EQ(frame->image.height, c.height);
 

@@ -21,35 +21,35 @@ VideoFolder::~VideoFolder() {
     std::filesystem::remove_all(path_, ec);
 }
 
-std::string MakeVideo(const VideoFolder& folder, const VideoSpec& spec) {
-    const std::string out = folder.File(spec.file);
-    const int half = spec.width / 2;
+std::string MakeVideo(const VideoFolder& folder, const VideoRecipe& recipe) {
+    const std::string out = folder.File(recipe.file);
+    const int half = recipe.width / 2;
     std::ostringstream graph;
     auto part = [&](const char* left, const char* right, double seconds, const char* label) {
-        graph << "color=" << left << ":s=" << half << "x" << spec.height << ":r=" << spec.fps << ":d=" << seconds
-              << "[" << label << "l];color=" << right << ":s=" << half << "x" << spec.height << ":r=" << spec.fps
+        graph << "color=" << left << ":s=" << half << "x" << recipe.height << ":r=" << recipe.fps << ":d=" << seconds
+              << "[" << label << "l];color=" << right << ":s=" << half << "x" << recipe.height << ":r=" << recipe.fps
               << ":d=" << seconds << "[" << label << "r];[" << label << "l][" << label << "r]hstack[" << label << "];";
     };
-    part("red", "blue", spec.seconds, "a");
-    if (spec.secondPart > 0) {
-        part("lime", "yellow", spec.secondPart, "b");
+    part("red", "blue", recipe.seconds, "a");
+    if (recipe.secondPart > 0) {
+        part("lime", "yellow", recipe.secondPart, "b");
         graph << "[a][b]concat=n=2:v=1[v]";
     } else {
         graph << "[a]null[v]";
     }
     std::ostringstream cmd;
-    cmd << "ffmpeg -v error -y -filter_complex '" << graph.str() << "' -map '[v]' -c:v " << spec.codec
+    cmd << "ffmpeg -v error -y -filter_complex '" << graph.str() << "' -map '[v]' -c:v " << recipe.codec
         << " -pix_fmt yuv420p";
-    if (spec.codec == "libx265") cmd << " -x265-params log-level=error -tag:v hvc1";
-    if (spec.codec == "libvpx-vp9") cmd << " -b:v 200k -deadline realtime -cpu-used 8";
-    const std::string coded = spec.rotateTag != 0 ? out + ".untagged" + std::filesystem::path(out).extension().string() : out;
+    if (recipe.codec == "libx265") cmd << " -x265-params log-level=error -tag:v hvc1";
+    if (recipe.codec == "libvpx-vp9") cmd << " -b:v 200k -deadline realtime -cpu-used 8";
+    const std::string coded = recipe.rotateTag != 0 ? out + ".untagged" + std::filesystem::path(out).extension().string() : out;
     cmd << " '" << coded << "' 2>&1";
     int rc = std::system(cmd.str().c_str());
     EXPECT_EQ(rc, 0) << cmd.str();
-    if (rc == 0 && spec.rotateTag != 0) {
+    if (rc == 0 && recipe.rotateTag != 0) {
         // The tag goes on by a stream copy, as a phone writes it: the pictures stay stored sideways.
         const std::string tag = "ffmpeg -v error -y -i '" + coded + "' -c copy -metadata:s:v:0 rotate=" +
-                                std::to_string(spec.rotateTag) + " '" + out + "' 2>&1";
+                                std::to_string(recipe.rotateTag) + " '" + out + "' 2>&1";
         rc = std::system(tag.c_str());
         EXPECT_EQ(rc, 0) << tag;
     }

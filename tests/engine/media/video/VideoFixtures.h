@@ -22,7 +22,7 @@ private:
     std::filesystem::path path_;
 };
 
-struct VideoSpec {
+struct VideoRecipe {
     std::string file;          // name; the extension picks the container
     std::string codec = "libx264";
     int width = 64, height = 32;
@@ -33,7 +33,7 @@ struct VideoSpec {
 };
 
 // Makes the video; fails the test (and returns "") when the tool fails.
-std::string MakeVideo(const VideoFolder& folder, const VideoSpec& spec);
+std::string MakeVideo(const VideoFolder& folder, const VideoRecipe& recipe);
 
 // Mean colour of a small square around (fx, fy), fractions of the picture's size.
 std::array<int, 3> ColourAt(const Image& image, double fx, double fy);
