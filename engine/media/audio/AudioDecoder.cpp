@@ -77,6 +77,7 @@ private:
     int64_t goodPackets_ = 0;
     int64_t badPackets_ = 0;
     bool tooLong_ = false;
+    int firstFormat_ = -1, firstChannels_ = 0, firstRate_ = 0;  // of the frame the resampler was made for
 };
 
 // The length the file's header states, or −1 when it states none. Lengths merely estimated
@@ -144,6 +145,16 @@ int Decoding::ReceiveFrames() {
         if (s_.resampler == nullptr) {
             err = OpenResampler(*s_.frame);
             if (err < 0) return err;
+            firstFormat_ = s_.frame->format;
+            firstChannels_ = s_.frame->ch_layout.nb_channels;
+            firstRate_ = s_.frame->sample_rate;
+        } else if (s_.frame->format != firstFormat_ || s_.frame->ch_layout.nb_channels != firstChannels_ ||
+                   s_.frame->sample_rate != firstRate_) {
+            // A damaged stream that changes its sample layout midway: the resampler was made for
+            // the first one, so such frames are skipped like damaged packets.
+            av_frame_unref(s_.frame);
+            ++badPackets_;
+            continue;
         }
         // swr_convert takes the planes as const pointers; the frame keeps owning them.
         err = Convert(const_cast<const uint8_t**>(s_.frame->extended_data), s_.frame->nb_samples);
