@@ -59,9 +59,15 @@ void ReorderList::OnEndDrag(PointerEventData& event) {
     if (!dragged_.get()) return;
     dragged_ = nullptr;
     // The new order: by place along the axis, the children that were not dragged keeping theirs.
+    // Only the shown children take part: a hidden one keeps its index and place, so a list that
+    // shows its first few children still shows them first.
     std::vector<GameObject*> order;
-    for (auto& ref : before_)
-        if (GameObject* o = ref.get(); o && o->parent() == self) order.push_back(o);
+    std::vector<size_t> places;  // indices (into before_ and slots_) of the shown children
+    for (size_t i = 0; i < before_.size(); ++i)
+        if (GameObject* o = before_[i].get(); o && o->parent() == self && o->activeSelf()) {
+            order.push_back(o);
+            places.push_back(i);
+        }
     auto key = [this](GameObject* o) {
         auto* r = o->GetComponent<RectTransform>();
         const Vec2 w = r ? r->WorldPosition() : Vec2{};
@@ -69,11 +75,16 @@ void ReorderList::OnEndDrag(PointerEventData& event) {
     };
     std::stable_sort(order.begin(), order.end(), [&](GameObject* a, GameObject* b) { return key(a) < key(b); });
     bool changed = false;
-    for (size_t i = 0; i < order.size(); ++i) {
-        if (before_[i].get() != order[i]) changed = true;
-        order[i]->SetSiblingIndex(static_cast<int>(i));
-        if (auto* r = order[i]->GetComponent<RectTransform>(); r && i < slots_.size()) r->anchoredPosition = slots_[i];
+    std::vector<GameObject*> final(before_.size(), nullptr);
+    for (size_t i = 0; i < before_.size(); ++i) final[i] = before_[i].get();
+    for (size_t k = 0; k < order.size(); ++k) {
+        const size_t i = places[k];
+        if (before_[i].get() != order[k]) changed = true;
+        final[i] = order[k];
+        if (auto* r = order[k]->GetComponent<RectTransform>(); r && i < slots_.size()) r->anchoredPosition = slots_[i];
     }
+    for (size_t i = 0; i < final.size(); ++i)
+        if (final[i] && final[i]->parent() == self) final[i]->SetSiblingIndex(static_cast<int>(i));
     before_.clear();
     if (!changed) return;
     const std::vector<Binding> bindings = onReordered;

@@ -262,8 +262,12 @@ void PluginInterface::BackToMainView() {
     StopBackgroundMusic();
     if (VideoPlayerAPI* video = VideoPlayerAPI::instance.get()) video->HideVideoPlayer();
     if (CategoriesSelectionUI* categories = CategoriesSelectionUI::instance.get()) categories->ShowCategoriSlider();
-    if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get(); screen && screen->isTransitionEditView)
-        screen->HideTransitionView();
+    if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) {
+        // The normal layout without restarting the music and slideshow just stopped; the mode
+        // ends with it, so the next theme's first back key is not spent leaving a mode that is gone.
+        screen->HideTransitionUIObjects();
+        screen->isTransitionEditView = false;
+    }
     if (ThemeAnimationController* theme = ThemeAnimationController::instance.get()) theme->ResetThemeData();
     if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) screen->HideAllSelecableUI();
     if (backtoMenu_.IsRunning()) return;

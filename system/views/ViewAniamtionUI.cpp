@@ -27,7 +27,9 @@
 #include "system/recording/LoaderManager.h"
 #include "system/recording/VideoManager.h"
 #include "system/views/SlideMenu.h"
+#include "system/views/ViewEditText.h"
 #include "system/views/ViewExit.h"
+#include "system/slideshow/TransitionView.h"
 #include "system/views/ViewQuality.h"
 
 #include "engine/scene/GameObject.h"
@@ -103,6 +105,7 @@ void ViewAniamtionUI::Init() {
     }
     RegisterControlHandler("OnBackButton", [this] { OnBackButton(); });
     RegisterControlHandler("HideTransitionView", [this] { HideTransitionView(); });
+    RegisterControlHandler("OnTextSelection", [this] { OnTextSelection(); });
 }
 
 void ViewAniamtionUI::Start() {
@@ -292,7 +295,7 @@ void ViewAniamtionUI::ShowTransitionView() {
     SetShown(rightUI, false);
     HideAllSelecableUI();
     if (TransitionSelectionUI* p = TransitionSelectionUI::instance.get()) p->EnableUI();
-    // The per-image strip (TransitionView) opens here once it is built.
+    if (TransitionView* strip = TransitionView::instance.get()) strip->ShowSliderView();
 }
 
 void ViewAniamtionUI::OnSaveButton() {
@@ -359,16 +362,34 @@ void ViewAniamtionUI::HideTransitionView() {
         slideshow->StartImageChanging();
         slideshow->StopSingleImageLoop();
     }
+    HideTransitionUIObjects();
+}
+
+void ViewAniamtionUI::HideTransitionUIObjects() {
+    SetShown(playButton, false);
+    SetShown(closeButton, true);
+    SetShown(closeTransitionButton, false);
+    SetShown(saveUI, true);
+    SetShown(leftUI, true);
+    SetShown(rightUI, true);
     if (TransitionSelectionUI* p = TransitionSelectionUI::instance.get()) p->HideUI();
-    auto set = [](const kn::Ref<kn::GameObject>& o, bool on) {
-        if (kn::GameObject* g = o.get()) g->SetActive(on);
-    };
-    set(playButton, false);
-    set(closeButton, true);
-    set(closeTransitionButton, false);
-    set(saveUI, true);
-    set(leftUI, true);
-    set(rightUI, true);
+    if (TransitionView* strip = TransitionView::instance.get()) strip->HideSliderView();
+}
+
+void ViewAniamtionUI::OnTextSelection() {
+    HighLightGUIButtons(textGUI.get());
+    if (videoPlayerObject && videoPlayerObject->activeInHierarchy()) {
+        if (ViewEditText* editor = ViewEditText::instance.get()) editor->Show();
+        return;
+    }
+    EqualizerManager* equalizers = EqualizerManager::instance.get();
+    EnableDisableTextButton(equalizers ? equalizers->GetCurrentEffect() : nullptr);
+    textData.equalizerText = equalizerTextData;
+    if (ThemeImageChange* slideshow = ThemeImageChange::instance.get()) {
+        if (!slideshow->imageListsData.value() || slideshow->imageListsData.value()->empty()) slideshow->SetImageListData();
+        textData.imageList = slideshow->imageListsData.value();
+    }
+    if (PluginInterface* plugin = PluginInterface::instance.get()) plugin->SetText(textData.ToJson());
 }
 
 void ViewAniamtionUI::OnCloned(const kn::CloneMap& map) {

@@ -114,6 +114,13 @@ public:
     kn::Ref<kn::GameObject> leftUI, rightUI, saveUI, closeButton, closeTransitionButton, playButton;
     // Leaves transition-editing mode: the normal layout comes back, the slideshow loop restarts.
     void HideTransitionView();
+    // The normal layout of HideTransitionView (buttons, toolbars, transition panel, the per-image
+    // strip) without the mode flag, the music or the slideshow: for leaving the theme.
+    void HideTransitionUIObjects();
+    // The text button: with a background video the in-app editor opens; otherwise the current
+    // texts (the equalizer's first text and the image records, built from the paths when there
+    // are none) go to the host's text screen as JSON.
+    void OnTextSelection();
     void OnBackButton();  // the exit view
 
     // Saving. Outside a save both layers are in camera mode (drawn into captured frames).

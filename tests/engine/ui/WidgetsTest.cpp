@@ -250,3 +250,32 @@ TEST_F(Widgets, ReorderListPutsTheDraggedChildWhereItWasDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list that shows only its first children: a card dropped past the hidden ones still lands
+// among the shown ones, and the hidden ones keep their indices and places.
+TEST_F(Widgets, ReorderListLeavesHiddenChildrenWhereTheyAre) {
+    kn::GameObject* strip = Box("strip", layer, 360, 600, {700, 200});
+    auto* list = strip->AddComponent<kn::ReorderList>();
+    const char* names[] = {"a", "b", "c", "d"};
+    for (int i = 0; i < 4; ++i) Box(names[i], strip, 90.0f + 150.0f * static_cast<float>(i), 100);
+    strip->FindChild("d")->SetActive(false);
+    auto order = [&] {
+        std::string s;
+        for (const auto& c : strip->children()) s += c->name();
+        return s;
+    };
+    auto xOf = [&](const char* name) { return strip->FindChild(name)->GetComponent<kn::RectTransform>()->anchoredPosition.x; };
+
+    input.Press({100, 600});
+    input.Move({200, 600});
+    EXPECT_EQ(list->dragged(), strip->FindChild("a"));
+    input.Move({690, 600});  // past the hidden card's place
+    input.Release({690, 600});
+    EXPECT_EQ(order(), "bcad");
+    EXPECT_FLOAT_EQ(xOf("a"), 390.0f);
+    EXPECT_FLOAT_EQ(xOf("d"), 540.0f) << "the hidden card did not move";
+}
+
+}  // namespace
