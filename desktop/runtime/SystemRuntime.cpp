@@ -93,7 +93,7 @@ std::unique_ptr<SystemRuntime> SystemRuntime::Create(const RuntimeOptions& optio
 
     const ProjectSettingsData& s = options.settings;
     DesktopBridgeConfig config;
-    config.className = s.BridgeClassName();
+    config.className = options.bridgeClassName.empty() ? s.BridgeClassName() : options.bridgeClassName;
     config.recordingFolder = rt->workFolder_.string();
     config.mergedPath = options.mergedPath;
     rt->host_ = std::make_unique<DesktopHost>(*rt->engine_, config, rt->reader_->AsPixelReader());

@@ -34,6 +34,9 @@ struct RuntimeOptions {
     // frame) or asked for (UiRenderer::RequestCameraImages).
     bool drawOnlyWhatIsTaken = true;
     ProjectSettingsData settings = ProjectSettingsData::DesktopDefaults();
+    // The class name the desktop bridge answers to; empty: the one `settings` name, so every
+    // call reaches it. Another name plays a build whose bridge class is missing.
+    std::string bridgeClassName;
 };
 
 // Removes the private run folders in `folder` (normally the temporary folder) that belong to
