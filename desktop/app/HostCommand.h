@@ -1,5 +1,6 @@
 #pragma once
-// `kinora host --script FILE [--calls OUT.jsonl] [--prefs FILE] [--scene NAME] [--fps N]`:
+// `kinora host --script FILE [--calls OUT.jsonl] [--prefs FILE] [--scene NAME] [--settings FILE]
+// [--out DIR] [--fps N]`:
 // plays a host script (see desktop/script/HostScript.h and the README) against the system,
 // headless, on the fixed clock. Exit status 0 when every expectation held, 1 when one failed,
 // 2 when the script cannot be read or the system cannot start.
@@ -18,7 +19,9 @@ struct HostRunOptions {
     std::string script;
     std::string calls;
     std::string prefs;
-    std::string scene = "Theme1";
+    std::string scene = "Start";  // the start scene: a script plays the whole start-up
+    std::string settings;         // project settings file; empty: the desktop build's
+    std::string out;              // snapshots go here; empty: the current folder
     double fps = 60.0;
 };
 

@@ -1,5 +1,7 @@
 #include "desktop/script/HostScript.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include <system_error>
 
 #include "desktop/host/DesktopBridge.h"
+#include "desktop/runtime/ScreenProbe.h"
 #include "desktop/terminal/TerminalText.h"
 #include "engine/log/Log.h"
 #include "engine/prefs/PrefStore.h"
@@ -104,6 +107,27 @@ public:
         return CheckWhole(v, step_ + ": \"" + key + "\"", low, high, line_);
     }
 
+    bool Bool(const char* key) {
+        const json& v = Need(key);
+        if (!v.is_boolean()) Fail(line_, Wrong(key, "true or false", v));
+        return v.get<bool>();
+    }
+
+    // A list of non-empty texts; `allowEmpty` lets the list itself be [].
+    std::vector<std::string> Names(const char* key, bool allowEmpty) {
+        const json& v = Need(key);
+        if (!v.is_array()) Fail(line_, Wrong(key, "a list of names", v));
+        if (v.empty() && !allowEmpty) Fail(line_, step_ + ": \"" + key + "\" must name at least one");
+        std::vector<std::string> names;
+        for (size_t i = 0; i < v.size(); ++i) {
+            const std::string what = step_ + ": " + key + "[" + std::to_string(i) + "]";
+            if (!v[i].is_string()) Fail(line_, what + " must be text, not " + TypeName(v[i]));
+            if (v[i].get<std::string>().empty()) Fail(line_, what + " must not be empty");
+            names.push_back(v[i].get<std::string>());
+        }
+        return names;
+    }
+
     bool True(const char* key) {
         const json& v = Need(key);
         if (!v.is_boolean() || !v.get<bool>()) Fail(line_, step_ + ": \"" + key + "\" can only be true");
@@ -112,14 +136,18 @@ public:
 
     const json& Raw(const char* key) { return Need(key); }
 
-    // The message argument: exactly one of "arg", "argFile" (read now), "argJson".
+    // The message argument: exactly one of "arg", "argFile" (read now), "argJson", "argTheme"
+    // (read now).
     std::string Argument(const std::filesystem::path& base) {
-        const int forms = Has("arg") + Has("argFile") + Has("argJson");
-        if (forms != 1) Fail(line_, step_ + " needs exactly one of \"arg\", \"argFile\", \"argJson\"");
+        const int forms = Has("arg") + Has("argFile") + Has("argJson") + Has("argTheme");
+        if (forms != 1) Fail(line_, step_ + " needs exactly one of \"arg\", \"argFile\", \"argJson\", \"argTheme\"");
         if (Has("arg")) return Text("arg");
         if (Has("argJson")) return Raw("argJson").dump(-1, ' ', false, json::error_handler_t::replace);
-        const std::string name = Text("argFile");
-        if (name.empty()) Fail(line_, step_ + ": \"argFile\" must not be empty");
+        if (Has("argTheme")) {
+            const std::string name = Name("argTheme");
+            return ThemeWithAbsolutePaths(ReadArgFile(base / name, name, "argTheme"), base / name, name);
+        }
+        const std::string name = Name("argFile");
         return ReadArgFile(base / name, name);
     }
 
@@ -161,8 +189,9 @@ private:
         return step_ + ": \"" + key + "\" must be " + want + ", not " + TypeName(v);
     }
 
-    std::string ReadArgFile(const std::filesystem::path& path, const std::string& name) const {
-        const std::string what = step_ + ": argFile " + Quoted(name);
+    std::string ReadArgFile(const std::filesystem::path& path, const std::string& name,
+                            const char* form = "argFile") const {
+        const std::string what = step_ + ": " + form + " " + Quoted(name);
         std::error_code ec;
         const auto status = std::filesystem::status(path, ec);
         if (!std::filesystem::exists(status)) Fail(line_, what + ": no such file");
@@ -181,6 +210,37 @@ private:
         }
         if (in.bad()) Fail(line_, what + ": cannot be read");
         return text;
+    }
+
+    // A theme description as the host application sends it: every path absolute. Relative ones
+    // (the images' urls, audiopath, videopath, the effect packages' paths) are taken from the
+    // file's folder; everything else is sent as written.
+    std::string ThemeWithAbsolutePaths(const std::string& text, const std::filesystem::path& file,
+                                       const std::string& name) const {
+        const std::string what = step_ + ": argTheme " + Quoted(name);
+        if (NestingDepth(text) > kMaxScriptNesting) Fail(line_, what + " is nested too deeply");
+        nlohmann::ordered_json theme;
+        try {
+            theme = nlohmann::ordered_json::parse(text);
+        } catch (const json::exception& e) {
+            Fail(line_, what + " is not JSON: " + TerminalText(e.what()));
+        }
+        if (!theme.is_object()) Fail(line_, what + " is not a theme description (a JSON object)");
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::absolute(file, ec).parent_path();
+        auto resolve = [&](nlohmann::ordered_json& value) {
+            if (!value.is_string()) return;
+            const std::filesystem::path path(value.get<std::string>());
+            if (!path.empty() && path.is_relative()) value = (folder / path).lexically_normal().string();
+        };
+        for (const char* key : {"audiopath", "videopath"})
+            if (theme.contains(key)) resolve(theme[key]);
+        if (theme.contains("imageList") && theme["imageList"].is_array())
+            for (auto& image : theme["imageList"])
+                if (image.is_object() && image.contains("url")) resolve(image["url"]);
+        for (const char* key : {"particlePath", "equalizerPath", "framePath", "overlayPath"})
+            if (theme.contains(key) && theme[key].is_object() && theme[key].contains("path")) resolve(theme[key]["path"]);
+        return theme.dump(-1, ' ', false, json::error_handler_t::replace);
     }
 
     const json& body_;
@@ -210,6 +270,20 @@ json CheckExpectedArgs(const json& args, int line) {
     return args;
 }
 
+// A snapshot's file: a relative path that stays inside the run's output folder (no "..", no
+// root), naming a PNG, so a script can only ever write pictures where its run writes.
+std::filesystem::path SnapshotFile(const std::string& name, int line) {
+    const std::filesystem::path file(name);
+    if (file.is_absolute() || file.has_root_name() || file.has_root_directory())
+        Fail(line, "snapshot: \"file\" must be relative to the output folder, not " + Quoted(name));
+    for (const auto& part : file)
+        if (part == "..") Fail(line, "snapshot: \"file\" must stay inside the output folder (no \"..\"): " + Quoted(name));
+    std::string ext = file.extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext != ".png" || file.filename() == ".png") Fail(line, "snapshot: \"file\" must name a .png file, not " + Quoted(name));
+    return file.lexically_normal();
+}
+
 HostScriptAction ReadAction(const std::string& kind, const json& body, int line, const std::filesystem::path& base) {
     using namespace script;
     if (kind == "wait") return Wait{BodyReader::CheckSeconds(body, "wait", line)};
@@ -226,8 +300,29 @@ HostScriptAction ReadAction(const std::string& kind, const json& body, int line,
         action = std::move(s);
         takes = "to, method, arg | argFile | argJson";
     } else if (kind == "press") {
-        action = Press{r.Name("object"), r.Name("handler")};
-        takes = "object, handler";
+        if (r.Has("path")) {
+            if (r.Has("object") || r.Has("handler"))
+                Fail(line, "press takes either \"path\" (a tap on the screen) or \"object\" and \"handler\"");
+            action = PressPath{r.Name("path")};
+            takes = "path";
+        } else {
+            action = Press{r.Name("object"), r.Name("handler")};
+            takes = "object, handler";
+        }
+    } else if (kind == "setPref") {
+        SetPref p;
+        p.key = r.Name("key");
+        if (r.Has("text") == r.Has("int")) Fail(line, "setPref needs exactly one of \"text\", \"int\"");
+        if (r.Has("text")) p.value = r.Text("text");
+        else p.value = r.Whole("int", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+        action = std::move(p);
+        takes = "key, text | int";
+    } else if (kind == "snapshot") {
+        Snapshot shot;
+        shot.file = SnapshotFile(r.Name("file"), line);
+        if (r.Has("overlays")) shot.overlays = r.Bool("overlays");
+        action = std::move(shot);
+        takes = "file, overlays";
     } else if (kind == "answer") {
         Answer a;
         a.call = r.Name("call");
@@ -253,16 +348,38 @@ HostScriptAction ReadAction(const std::string& kind, const json& body, int line,
             takes = "idle, timeout";
         }
     } else if (kind == "expect") {
-        static const char* const kinds[] = {"call", "noCall", "log", "logPrefix", "pref", "file"};
+        static const char* const kinds[] = {"call",   "noCall", "order",   "log",   "logPrefix",
+                                            "pref",   "file",   "object",  "views", "musicPlaying"};
         int n = 0;
         for (const char* k : kinds) n += r.Has(k);
-        if (n != 1) Fail(line, "expect needs exactly one of call, noCall, log, logPrefix, pref, file");
+        if (n != 1)
+            Fail(line, "expect needs exactly one of call, noCall, order, log, logPrefix, pref, file, object, views, "
+                       "musicPlaying");
         if (r.Has("call")) {
             ExpectCall e;
             e.call = r.Name("call");
+            if (r.Has("args") && r.Has("count")) Fail(line, "expect call takes \"args\" or \"count\", not both");
             if (r.Has("args")) e.args = CheckExpectedArgs(r.Raw("args"), line);
+            if (r.Has("count")) e.count = r.Whole("count", 0, std::numeric_limits<int64_t>::max());
             action = std::move(e);
-            takes = "call, args";
+            takes = "call, args | count";
+        } else if (r.Has("order")) {
+            action = ExpectOrder{r.Names("order", false)};
+            takes = "order";
+        } else if (r.Has("object")) {
+            ExpectObject e;
+            e.path = r.Name("object");
+            if (r.Has("active") == r.Has("text")) Fail(line, "expect object needs exactly one of \"active\", \"text\"");
+            if (r.Has("active")) e.active = r.Bool("active");
+            else e.text = r.Text("text");
+            action = std::move(e);
+            takes = "object, active | text";
+        } else if (r.Has("views")) {
+            action = ExpectViews{r.Names("views", true)};
+            takes = "views";
+        } else if (r.Has("musicPlaying")) {
+            action = ExpectMusic{r.Bool("musicPlaying")};
+            takes = "musicPlaying";
         } else if (r.Has("noCall")) {
             action = ExpectNoCall{r.Name("noCall")};
             takes = "noCall";
@@ -295,7 +412,7 @@ HostScriptAction ReadAction(const std::string& kind, const json& body, int line,
     return action;
 }
 
-const char* const kKinds[] = {"send", "press", "answer", "wait", "frames", "waitFor", "expect"};
+const char* const kKinds[] = {"send", "press", "answer", "wait", "frames", "waitFor", "expect", "setPref", "snapshot"};
 
 HostScriptStep ReadStep(const std::string& raw, int line, const std::filesystem::path& base) {
     if (NestingDepth(raw) > kMaxScriptNesting)
@@ -324,6 +441,7 @@ HostScriptStep ReadStep(const std::string& raw, int line, const std::filesystem:
         body = &value;
     }
     if (!body) Fail(line, "no step on this line");
+    if (kind == "setPref" && step.at) Fail(line, "setPref takes no \"at\": it is stored before the system starts");
     step.action = ReadAction(kind, *body, line, base);
     return step;
 }
@@ -341,6 +459,34 @@ bool ArgsMatch(const json& expected, const std::vector<kn::BridgeArg>& actual) {
         if (expected[i] != ArgJson(actual[i])) return false;
     }
     return true;
+}
+
+std::string JsonText(const json& value) { return value.dump(-1, ' ', false, json::error_handler_t::replace); }
+
+// Whether calls of `expected` were made in that order, each after the one before (other calls
+// in between); tallied calls are seen at their first and their last. Empty when they were,
+// else the reason.
+std::vector<std::string> MissingFromOrder(const HostCallLog& log, const std::vector<std::string>& expected) {
+    std::vector<std::pair<int64_t, std::string>> seen;
+    for (const HostCall& c : log.Calls()) seen.emplace_back(c.seq, c.method);
+    std::set<std::string> named(expected.begin(), expected.end());
+    for (const std::string& method : named) {
+        if (const auto tally = log.TallyOf(method)) {
+            seen.emplace_back(tally->first.seq, method);
+            if (tally->last.seq != tally->first.seq) seen.emplace_back(tally->last.seq, method);
+        }
+    }
+    std::sort(seen.begin(), seen.end());
+    size_t at = 0;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        while (at < seen.size() && seen[at].second != expected[i]) ++at;
+        if (at == seen.size()) {
+            if (i == 0 || log.CountOf(expected[i]) == 0) return {"no call of " + expected[i] + (i == 0 ? "" : " was made")};
+            return {"no call of " + expected[i] + " after " + expected[i - 1]};
+        }
+        ++at;
+    }
+    return {};
 }
 
 // Thrown out of a step when the run is asked to stop.
@@ -365,7 +511,11 @@ HostScript HostScript::Parse(const std::string& text, std::filesystem::path base
             ++line;
             size_t first = raw.find_first_not_of(" \t\r");
             if (first == std::string::npos || raw[first] == '#') continue;
-            script.steps_.push_back(ReadStep(raw, line, baseFolder));
+            HostScriptStep step = ReadStep(raw, line, baseFolder);
+            const bool pref = std::holds_alternative<script::SetPref>(step.action);
+            if (pref && !script.steps_.empty() && !std::holds_alternative<script::SetPref>(script.steps_.back().action))
+                Fail(line, "setPref stores a preference before the system starts, so it comes before every other step");
+            script.steps_.push_back(std::move(step));
         }
     } catch (const HostScriptError&) {
         throw;
@@ -392,10 +542,23 @@ HostScript HostScript::Load(const std::filesystem::path& file) {
     return Parse(text.str(), file.parent_path());
 }
 
+void HostScript::StorePreferences() const {
+    kn::PrefStore& store = kn::PrefStore::Current();
+    for (const HostScriptStep& s : steps_) {
+        const auto* pref = std::get_if<script::SetPref>(&s.action);
+        if (!pref) break;
+        if (const auto* text = std::get_if<std::string>(&pref->value)) store.SetString(pref->key, *text);
+        else store.SetInt(pref->key, std::get<int64_t>(pref->value));
+    }
+}
+
 HostScriptReport HostScript::Run(kn::Engine& engine, DesktopBridge& bridge, const kn::LogCapture& log,
-                                 const std::function<bool()>& stop) const {
+                                 const HostScriptRunOptions& options) const {
     using namespace script;
     HostScriptReport report;
+    const std::function<bool()>& stop = options.stop;
+    ScreenProbe screen(engine, options.ui);
+    const std::filesystem::path outFolder = options.outFolder.empty() ? std::filesystem::path(".") : options.outFolder;
     // Every frame of the run goes through here, so a stop request is seen within one frame.
     auto step = [&] {
         if (stop && stop()) throw Stopped{};
@@ -431,6 +594,53 @@ HostScriptReport HostScript::Run(kn::Engine& engine, DesktopBridge& bridge, cons
                         if (!engine.PressControl(a.object, a.handler))
                             failed("no control " + a.handler + " on " + a.object);
                     },
+                    [&](const PressPath& a) {
+                        std::string why;
+                        if (!screen.Press(a.path, why)) failed("cannot press: " + why);
+                    },
+                    [&](const SetPref&) {},  // stored before the system started
+                    [&](const Snapshot& a) {
+                        if (stop && stop()) throw Stopped{};
+                        const std::filesystem::path file = outFolder / a.file;
+                        std::error_code ec;
+                        std::filesystem::create_directories(file.parent_path(), ec);
+                        std::string why;
+                        if (!screen.WritePicture(file, a.overlays, why)) failed("snapshot " + a.file.string() + ": " + why);
+                    },
+                    [&](const ExpectObject& a) {
+                        std::string why;
+                        if (a.active) {
+                            const std::optional<bool> active = screen.IsActive(a.path, why);
+                            if (!active) failed(why);
+                            else if (*active != *a.active)
+                                failed("expected " + a.path + (*a.active ? " to show" : " to be hidden") + ", but it " +
+                                       (*active ? "shows" : "is hidden"));
+                        } else {
+                            const std::optional<std::string> text = screen.TextOf(a.path, why);
+                            if (!text) failed(why);
+                            else if (*text != *a.text)
+                                failed("expected " + a.path + " to read " + JsonText(*a.text) + ", it reads " + JsonText(*text));
+                        }
+                    },
+                    [&](const ExpectViews& a) {
+                        std::string why;
+                        const auto views = screen.ViewStack(why);
+                        if (!views) failed(why);
+                        else if (*views != a.names)
+                            failed("expected the views " + JsonText(a.names) + " (bottom first), found " + JsonText(*views));
+                    },
+                    [&](const ExpectMusic& a) {
+                        std::string why;
+                        const std::optional<bool> playing = screen.MusicPlaying(why);
+                        if (!playing) failed(why);
+                        else if (*playing != a.playing)
+                            failed(std::string("expected the music ") + (a.playing ? "playing" : "stopped") + ", it " +
+                                   (*playing ? "plays" : "is stopped"));
+                    },
+                    [&](const ExpectOrder& a) {
+                        const std::vector<std::string> missing = MissingFromOrder(bridge.Log(), a.calls);
+                        if (!missing.empty()) failed("expected the calls in the order " + JsonText(a.calls) + ": " + missing.front());
+                    },
                     [&](const Answer& a) { answers.push_back(a); },
                     [&](const Wait& a) { stepUntil(engine.time().time + a.seconds); },
                     [&](const Frames& a) {
@@ -455,6 +665,13 @@ HostScriptReport HostScript::Run(kn::Engine& engine, DesktopBridge& bridge, cons
                         if (!bridge.Idle()) failed("the host was still busy after " + Seconds(a.timeout) + " s");
                     },
                     [&](const ExpectCall& a) {
+                        if (a.count) {
+                            const int64_t n = countCalls(a.call);
+                            if (n != *a.count)
+                                failed("expected " + std::to_string(*a.count) + " call(s) of " + a.call + ", saw " +
+                                       std::to_string(n));
+                            return;
+                        }
                         bool found = false;
                         for (const HostCall& c : bridge.Log().SeenOf(a.call))
                             found = found || !a.args || ArgsMatch(*a.args, c.args);

@@ -4,21 +4,37 @@
 // are skipped); every step may carry "at": seconds, and the run first steps frames until the
 // frame time reaches it. The steps:
 //   {"send": {"to": RECEIVER, "method": NAME, "arg": TEXT}}     a host message; instead of "arg",
-//        "argFile": PATH (the file's text, relative to the script) or "argJson": VALUE (written out)
-//   {"press": {"object": NAME, "handler": NAME}}                 a tap on a control
-//   {"answer": {"call": HOST_METHOD, "to": RECEIVER, "method": NAME, "arg"|"argFile"|"argJson": …}}
+//        "argFile": PATH (the file's text, relative to the script), "argJson": VALUE (written out)
+//        or "argTheme": PATH (a theme description file, its relative paths made absolute from
+//        the file's folder, as the `kinora` verbs read themes)
+//   {"press": {"object": NAME, "handler": NAME}}                 a control's handler, without a pointer
+//   {"press": {"path": "Canvas/saveUI/SaveButton"}}              a tap at the centre of that object on
+//        the screen, through the pointer input (fails when it is hidden, off the screen or covered)
+//   {"answer": {"call": HOST_METHOD, "to": RECEIVER, "method": NAME, "arg"|"argFile"|"argJson"|"argTheme": …}}
 //        the next call of HOST_METHOD is answered with that message (pickers, text screen)
 //   {"wait": SECONDS} or {"frames": N}                           let time pass
 //   {"waitFor": {"call": HOST_METHOD, "count": N, "timeout": SECONDS}}  until the host has seen N
 //        calls of it in all (default 1; timeout 60 s of frame time, a failed expectation)
 //   {"waitFor": {"idle": true, "timeout": SECONDS}}              until no recording or merge is pending
+//   {"setPref": {"key": KEY, "text": TEXT}} / {"key": KEY, "int": N}   a preference stored before the
+//        system starts: these steps come first in a script, before every other step
+//   {"snapshot": {"file": "shots/a.png", "overlays": BOOL}}      the camera image (with "overlays":
+//        the screen, camera image and overlay layers) as a PNG in the run's output folder; the
+//        path is relative and stays inside that folder; the picture takes one frame
 //   {"expect": {"call": HOST_METHOD, "args": [...]}}             such a call was made; "args" compares
 //        the arguments as the call log writes them, "*" matching any one (of a per-frame call
 //        only the first and the last are kept to compare)
+//   {"expect": {"call": HOST_METHOD, "count": N}}                exactly N calls of it so far
 //   {"expect": {"noCall": HOST_METHOD}}                          no such call was made
+//   {"expect": {"order": [HOST_METHOD, ...]}}                    calls of these methods were made in this
+//        order (others may come between; a method may be named more than once)
 //   {"expect": {"log": TEXT}} or {"expect": {"logPrefix": TEXT}}  a log line, exactly or by its start
 //   {"expect": {"pref": KEY, "text": TEXT}} / {"pref": KEY, "int": N} / {"pref": KEY, "absent": true}
 //   {"expect": {"file": PATH}}                                   a file exists (relative to the script)
+//   {"expect": {"object": PATH, "active": BOOL}}                 a scene object (by path) shows or not
+//   {"expect": {"object": PATH, "text": TEXT}}                   a text element reads TEXT
+//   {"expect": {"views": [NAME, ...]}}                           the view stack, bottom to top
+//   {"expect": {"musicPlaying": BOOL}}                           the background music plays or not
 //
 // The whole script is read and checked before anything runs: every value must have its type
 // and range, every key must be one the step takes, and an argFile is read then. Times ("at",
@@ -39,6 +55,7 @@
 namespace kn {
 class Engine;
 class LogCapture;
+class UiRenderer;
 }  // namespace kn
 
 namespace kinora::desktop {
@@ -64,6 +81,9 @@ struct Send {
 struct Press {
     std::string object, handler;
 };
+struct PressPath {
+    std::string path;
+};
 struct Answer {
     std::string call, to, method, arg;
 };
@@ -84,6 +104,10 @@ struct WaitForIdle {
 struct ExpectCall {
     std::string call;
     std::optional<nlohmann::json> args;  // an array of texts, whole numbers, {"activity": N}, "*"
+    std::optional<int64_t> count;        // exactly this many calls (instead of args)
+};
+struct ExpectOrder {
+    std::vector<std::string> calls;
 };
 struct ExpectNoCall {
     std::string call;
@@ -102,12 +126,32 @@ struct ExpectPref {
 struct ExpectFile {
     std::filesystem::path path;  // resolved against the script's folder
 };
+struct SetPref {
+    std::string key;
+    std::variant<std::string, int64_t> value;
+};
+struct Snapshot {
+    std::filesystem::path file;  // relative, inside the run's output folder
+    bool overlays = false;
+};
+struct ExpectObject {
+    std::string path;
+    std::optional<bool> active;
+    std::optional<std::string> text;
+};
+struct ExpectViews {
+    std::vector<std::string> names;  // bottom first
+};
+struct ExpectMusic {
+    bool playing = false;
+};
 }  // namespace script
 
 using HostScriptAction =
-    std::variant<script::Send, script::Press, script::Answer, script::Wait, script::Frames, script::WaitForCall,
-                 script::WaitForIdle, script::ExpectCall, script::ExpectNoCall, script::ExpectLog,
-                 script::ExpectPref, script::ExpectFile>;
+    std::variant<script::Send, script::Press, script::PressPath, script::Answer, script::Wait, script::Frames,
+                 script::WaitForCall, script::WaitForIdle, script::ExpectCall, script::ExpectNoCall,
+                 script::ExpectOrder, script::ExpectLog, script::ExpectPref, script::ExpectFile, script::SetPref,
+                 script::Snapshot, script::ExpectObject, script::ExpectViews, script::ExpectMusic>;
 
 struct HostScriptStep {
     int line = 0;
@@ -122,17 +166,31 @@ struct HostScriptReport {
     bool ok() const { return failures.empty(); }
 };
 
+// What a run needs besides the engine and the host.
+struct HostScriptRunOptions {
+    // Asked between frames; true ends the run there (reported as failed).
+    std::function<bool()> stop;
+    // Snapshots are written here (made when missing); empty: the current folder.
+    std::filesystem::path outFolder;
+    // Draws the screen for snapshots and taps; null: kn::UiRenderer::Current().
+    kn::UiRenderer* ui = nullptr;
+};
+
 class HostScript {
 public:
     // Both throw HostScriptError, and nothing else, for any text or file.
     static HostScript Parse(const std::string& text, std::filesystem::path baseFolder = {});
     static HostScript Load(const std::filesystem::path& file);
 
-    // Runs every step on `engine` (which must already hold its scene and step on a fixed clock)
-    // against `bridge`, whose call log the expectations read; log lines are read from `log`.
-    // `stop`, when given, is asked between frames; true ends the run there (reported as failed).
+    // Stores the setPref steps' values in the current preference store: run before the system
+    // starts (before its first scene loads), which is what those steps are for.
+    void StorePreferences() const;
+
+    // Runs every step but setPref on `engine` (which must already hold its scene and step on a
+    // fixed clock) against `bridge`, whose call log the expectations read; log lines are read
+    // from `log`.
     HostScriptReport Run(kn::Engine& engine, DesktopBridge& bridge, const kn::LogCapture& log,
-                         const std::function<bool()>& stop = {}) const;
+                         const HostScriptRunOptions& options = {}) const;
 
     const std::vector<HostScriptStep>& steps() const { return steps_; }
 
