@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/media/image/ImageDecoder.h"
 #include "tests/desktop/media/MediaTestSupport.h"
 
 namespace {
@@ -15,6 +16,7 @@ using kinora::desktop::test::ScratchFolder;
 
 const std::string kKinora = KINORA_EXECUTABLE;
 const std::string kExamples = KINORA_EXAMPLES;
+const std::string kBuildExamples = KINORA_BUILD_EXAMPLES;
 
 std::string WriteScript(const ScratchFolder& dir, const std::string& name, const std::string& text) {
     std::string path = dir.File(name);
@@ -97,15 +99,98 @@ TEST(HostCommand, BadScriptsAreRefusedWithTheirLine) {
     EXPECT_NE(run.output.find("it is a folder"), std::string::npos) << run.output;
 }
 
+// Every sample script, played from the build's copy next to the example themes and packages.
 TEST(HostCommand, TheExampleScriptsPass) {
     int scripts = 0;
     for (const auto& entry : std::filesystem::directory_iterator(kExamples + "/host-scripts")) {
         if (entry.path().extension() != ".jsonl") continue;
         ++scripts;
-        auto run = RunCommand(kKinora + " host --script " + Quote(entry.path().string()), true);
+        const std::string copy = kBuildExamples + "/host-scripts/" + entry.path().filename().string();
+        ASSERT_TRUE(std::filesystem::exists(copy)) << copy << " (the build copies every sample script)";
+        ScratchFolder out;
+        auto run = RunCommand(kKinora + " host --script " + Quote(copy) + " --out " + Quote(out.File("shots")), true);
         EXPECT_EQ(run.exitCode, 0) << entry.path() << "\n" << run.output;
     }
     EXPECT_GT(scripts, 0);
+}
+
+// A script starts where the host starts, in the start scene, and can look at the screen.
+TEST(HostCommand, ScriptsStartInTheStartSceneAndTakePictures) {
+    ScratchFolder dir;
+    std::string script = WriteScript(dir, "start.jsonl", R"(
+{"frames": 1}
+{"expect": {"call": "splashLoaded", "args": [{"activity": 1}, "true"]}}
+{"expect": {"object": "SplashCanvas/logo", "active": true}}
+{"expect": {"object": "SplashCanvas/previewLoader", "active": false}}
+{"snapshot": {"file": "shots/start.png"}}
+{"snapshot": {"file": "shots/start-screen.png", "overlays": true}}
+)");
+    auto run = RunCommand(kKinora + " host --script " + Quote(script) + " --out " + Quote(dir.File("out")), true);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    for (const char* name : {"out/shots/start.png", "out/shots/start-screen.png"}) {
+        const kn::DecodeResult png = kn::ImageDecoder::DecodeFile(dir.File(name));
+        ASSERT_TRUE(png.Ok()) << name << ": " << png.error;
+        EXPECT_EQ(png.image.width, 720) << name;
+        EXPECT_EQ(png.image.height, 1280) << name;
+    }
+}
+
+TEST(HostCommand, PreferencesSetBeforeTheStartAreWhatTheSceneFinds) {
+    ScratchFolder dir;
+    const std::string body = R"(
+{"frames": 1}
+{"press": {"object": "PluginInterface", "handler": "BackToMainView"}}
+{"wait": 1}
+{"expect": {"call": "onBackSuccess", "args": [{"activity": 1}, "fromPrefs"]}}
+)";
+    std::string with = WriteScript(dir, "with.jsonl", "{\"setPref\": {\"key\": \"screenFlag\", \"text\": \"fromPrefs\"}}" + body);
+    std::string without = WriteScript(dir, "without.jsonl", body);
+    auto run = RunCommand(kKinora + " host --scene Theme1 --script " + Quote(with), true);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    run = RunCommand(kKinora + " host --scene Theme1 --script " + Quote(without), true);
+    EXPECT_EQ(run.exitCode, 1) << "the flag came from the stored preference\n" << run.output;
+}
+
+// The project settings choose the build mode and the bridge class; the desktop host answers to
+// its own class only, so settings naming another play a build whose bridge class is missing.
+TEST(HostCommand, SettingsChooseTheBridgeClass) {
+    ScratchFolder dir;
+    std::string script = WriteScript(dir, "splash.jsonl", R"(
+{"frames": 2}
+{"expect": {"call": "splashLoaded", "count": 1}}
+)");
+    struct Case {
+        std::string settings;
+        int exitCode;
+        std::string output;
+    } cases[] = {
+        {R"({"AppMode": "release", "pluginClassName": "com.brq.lumereel.corex.AndroidBridge"})", 0, "0 failed"},
+        {R"({"AppMode": "debug", "pluginClassName": "com.example.Gone", "debugpluginClassName": "com.brq.lumereel.corex.AndroidBridge"})",
+         0, "0 failed"},
+        {R"({"AppMode": "release", "pluginClassName": "com.example.Gone"})", 1, "expected 1 call(s) of splashLoaded, saw 0"},
+        {R"({"AppMode": "beta"})", 2, "AppMode"},
+        {R"(not json)", 2, "cannot be read"},
+    };
+    for (const Case& c : cases) {
+        const std::string settings = dir.File("settings.json");
+        std::ofstream(settings) << c.settings;
+        auto run = RunCommand(kKinora + " host --script " + Quote(script) + " --settings " + Quote(settings), true);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.settings << "\n" << run.output;
+        EXPECT_NE(run.output.find(c.output), std::string::npos) << c.settings << "\n" << run.output;
+    }
+
+    // The missing class is reported the system's way and the start scene goes on.
+    std::ofstream(dir.File("settings.json")) << R"({"AppMode": "release", "pluginClassName": "com.example.Gone"})";
+    std::string missing = WriteScript(dir, "missing.jsonl", R"(
+{"frames": 2}
+{"expect": {"logPrefix": "ABC: wrong"}}
+{"expect": {"object": "SplashCanvas/logo", "active": true}}
+)");
+    auto run = RunCommand(kKinora + " host --script " + Quote(missing) + " --settings " + Quote(dir.File("settings.json")), true);
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    run = RunCommand(kKinora + " host --script " + Quote(missing) + " --settings " + Quote(dir.File("nowhere.json")), true);
+    EXPECT_EQ(run.exitCode, 2) << run.output;
+    EXPECT_NE(run.output.find("cannot read the settings"), std::string::npos) << run.output;
 }
 
 }  // namespace

@@ -16,6 +16,13 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/UiText.h"
+
+#include <nlohmann/json.hpp>
 
 namespace {
 
@@ -234,6 +241,156 @@ TEST(HostScriptParse, BadLinesNameTheirLine) {
         {"{\"at\": 1}", "line 1: no step on this line"},
         {"[1, 2]", "line 1: a step is a JSON object"},
         {"{\"expect\": {\"call\": \"a\", \"log\": \"b\"}}", "line 1: expect needs exactly one of"},
+    };
+    for (const Case& c : cases) {
+        try {
+            HostScript::Parse(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const HostScriptError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
+}
+
+// The steps that look at the screen and at the order of the host's calls.
+TEST_F(HostScriptRun, CallOrderAndExactCounts) {
+    auto report = HostScript::Parse(R"({"frames": 1}
+{"press": {"object": "PluginInterface", "handler": "OnRecord"}}
+{"waitFor": {"call": "stopCapturing", "timeout": 2}}
+{"expect": {"order": ["splashLoaded", "initCapturingDemo", "startCapturing", "renderFrame", "renderFrame", "stopCapturing"]}}
+{"expect": {"order": ["startCapturing", "initCapturingDemo"]}}
+{"expect": {"order": ["stopCapturing", "renderFrame"]}}
+{"expect": {"order": ["selectAudio"]}}
+{"expect": {"call": "renderFrame", "count": 5}}
+{"expect": {"call": "splashLoaded", "count": 2}}
+{"expect": {"call": "selectAudio", "count": 0}}
+)")
+                      .Run(engine, host->Bridge(), log);
+    std::string all;
+    for (const auto& f : report.failures) all += f + "\n";
+    ASSERT_EQ(report.failures.size(), 4u) << all;
+    EXPECT_EQ(report.failures[0].rfind("line 5: expected the calls in the order [\"startCapturing\",\"initCapturingDemo\"]: "
+                                       "no call of initCapturingDemo after startCapturing",
+                                       0),
+              0u)
+        << all;
+    EXPECT_EQ(report.failures[1].rfind("line 6: ", 0), 0u) << all;
+    EXPECT_NE(report.failures[1].find("no call of renderFrame after stopCapturing"), std::string::npos) << all;
+    EXPECT_NE(report.failures[2].find("line 7: "), std::string::npos) << all;
+    EXPECT_NE(report.failures[2].find("no call of selectAudio"), std::string::npos) << all;
+    EXPECT_EQ(report.failures[3], "line 9: expected 2 call(s) of splashLoaded, saw 1");
+}
+
+TEST_F(HostScriptRun, TapsByPathReachTheControlWhereItShows) {
+    kn::Scene& scene = *engine.activeScene();
+    auto* system = scene.Find("PluginInterface")->GetComponent<FakeSystem>();
+    kn::GameObject* canvas = scene.CreateObject("Canvas");
+    canvas->AddComponent<kn::Canvas>();
+    canvas->AddComponent<kn::RectTransform>();
+    kn::GameObject* button = scene.CreateObject("SaveButton", canvas);
+    button->AddComponent<kn::RectTransform>()->SetFixed({0.8f, 0.2f}, {100, 60});
+    button->AddComponent<kn::UiImage>();
+    button->AddComponent<kn::Button>()->AddHandler(system, "OnSaveButton");
+    kn::GameObject* label = scene.CreateObject("Label", button);
+    label->AddComponent<kn::RectTransform>()->StretchToParent();
+    auto* text = label->AddComponent<kn::UiText>();
+    text->text = "Save";
+    text->raycastTarget = false;
+    kn::GameObject* hidden = scene.CreateObject("Hidden", canvas);
+    hidden->AddComponent<kn::RectTransform>();
+    hidden->SetActive(false);
+
+    auto report = HostScript::Parse(R"({"frames": 1}
+{"expect": {"object": "Canvas/SaveButton", "active": true}}
+{"expect": {"object": "Canvas/Hidden", "active": false}}
+{"expect": {"object": "Canvas/SaveButton/Label", "text": "Save"}}
+{"press": {"path": "Canvas/SaveButton"}}
+{"expect": {"call": "getDuration", "count": 1}}
+{"press": {"path": "Canvas/Hidden"}}
+{"press": {"path": "Canvas/Nothing"}}
+{"expect": {"object": "Canvas/Hidden", "active": true}}
+{"expect": {"object": "Canvas/SaveButton/Label", "text": "Saved"}}
+{"expect": {"views": []}}
+{"expect": {"musicPlaying": false}}
+{"snapshot": {"file": "a.png"}}
+)")
+                      .Run(engine, host->Bridge(), log);
+    std::string all;
+    for (const auto& f : report.failures) all += f + "\n";
+    ASSERT_EQ(report.failures.size(), 7u) << all;
+    EXPECT_EQ(report.failures[0], "line 7: cannot press: \"Canvas/Hidden\" is hidden") << all;
+    EXPECT_EQ(report.failures[1].rfind("line 8: cannot press: no object \"Canvas/Nothing\"", 0), 0u) << all;
+    EXPECT_EQ(report.failures[2], "line 9: expected Canvas/Hidden to show, but it is hidden") << all;
+    EXPECT_EQ(report.failures[3], "line 10: expected Canvas/SaveButton/Label to read \"Saved\", it reads \"Save\"") << all;
+    EXPECT_EQ(report.failures[4], "line 11: the scene has no view stack") << all;
+    EXPECT_EQ(report.failures[5], "line 12: the scene has no background music player") << all;
+    EXPECT_EQ(report.failures[6].rfind("line 13: snapshot a.png: nothing draws the screen", 0), 0u) << all;
+    EXPECT_EQ(host->Bridge().Log().CountOf("getDuration"), 1);
+}
+
+TEST_F(HostScriptRun, PreferencesAreStoredBeforeTheStart) {
+    HostScript script = HostScript::Parse(R"(# what a device that ran the app before holds
+{"setPref": {"key": "screenFlag", "text": "menu"}}
+{"setPref": {"key": "tikvol", "int": 1}}
+{"expect": {"pref": "screenFlag", "text": "menu"}}
+{"expect": {"pref": "tikvol", "int": 1}}
+)");
+    EXPECT_FALSE(kn::PrefStore::Current().HasKey("screenFlag")) << "nothing is stored while the script is read";
+    script.StorePreferences();
+    auto report = script.Run(engine, host->Bridge(), log);
+    EXPECT_TRUE(report.ok()) << report.failures[0];
+    EXPECT_EQ(report.stepsRun, 4);
+}
+
+TEST(HostScriptParse, ThemeFilesAreSentWithAbsolutePaths) {
+    const auto folder = std::filesystem::temp_directory_path() / "kinora-script-theme" / "themes";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "t.json") << R"({"id": "t", "audiopath": "media/m.wav", "videopath": "/abs/v.mp4",
+        "imageList": [{"url": "../pics/a.png", "text": "A"}, {"url": ""}, {"text": "no url"}],
+        "particlePath": {"path": "p.zip", "isReload": true}, "overlayPath": {"path": "/pk/o.zip"}, "extra": "media/x"})";
+    HostScript script = HostScript::Parse(
+        R"({"send": {"to": "PluginInterface", "method": "OnAssetDownload", "argTheme": "themes/t.json"}})", folder.parent_path());
+    std::filesystem::remove_all(folder.parent_path());
+    const std::string base = std::filesystem::absolute(folder).lexically_normal().string();
+    const auto sent = nlohmann::ordered_json::parse(std::get<kinora::desktop::script::Send>(script.steps()[0].action).arg);
+    EXPECT_EQ(sent["audiopath"], base + "/media/m.wav");
+    EXPECT_EQ(sent["videopath"], "/abs/v.mp4");
+    EXPECT_EQ(sent["imageList"][0]["url"], std::filesystem::path(base).parent_path().string() + "/pics/a.png");
+    EXPECT_EQ(sent["imageList"][1]["url"], "") << "an empty path stays empty";
+    EXPECT_EQ(sent["particlePath"]["path"], base + "/p.zip");
+    EXPECT_EQ(sent["overlayPath"]["path"], "/pk/o.zip");
+    EXPECT_EQ(sent["extra"], "media/x") << "only the paths a theme names are taken as paths";
+    EXPECT_EQ(sent.begin().key(), "id") << "the fields keep their order";
+}
+
+TEST(HostScriptParse, ScreenAndOrderStepsAreCheckedWhenRead) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"{\"snapshot\": {\"file\": \"/tmp/x.png\"}}", "line 1: snapshot: \"file\" must be relative to the output folder"},
+        {"{\"snapshot\": {\"file\": \"shots/../../x.png\"}}", "line 1: snapshot: \"file\" must stay inside the output folder"},
+        {"{\"snapshot\": {\"file\": \"shots/a.jpg\"}}", "line 1: snapshot: \"file\" must name a .png file"},
+        {"{\"snapshot\": {\"file\": \"a.png\", \"overlays\": 1}}", "line 1: snapshot: \"overlays\" must be true or false"},
+        {"{\"snapshot\": {}}", "line 1: snapshot needs \"file\""},
+        {"{\"frames\": 1}\n{\"setPref\": {\"key\": \"k\", \"int\": 1}}", "line 2: setPref stores a preference before the system starts"},
+        {"{\"at\": 1, \"setPref\": {\"key\": \"k\", \"int\": 1}}", "line 1: setPref takes no \"at\""},
+        {"{\"setPref\": {\"key\": \"k\"}}", "line 1: setPref needs exactly one of \"text\", \"int\""},
+        {"{\"setPref\": {\"key\": \"\", \"text\": \"x\"}}", "line 1: setPref: \"key\" must not be empty"},
+        {"{\"expect\": {\"call\": \"a\", \"args\": [], \"count\": 1}}", "line 1: expect call takes \"args\" or \"count\", not both"},
+        {"{\"expect\": {\"call\": \"a\", \"count\": -1}}", "line 1: expect: \"count\" is out of range"},
+        {"{\"expect\": {\"order\": []}}", "line 1: expect: \"order\" must name at least one"},
+        {"{\"expect\": {\"order\": [\"a\", 3]}}", "line 1: expect: order[1] must be text"},
+        {"{\"expect\": {\"object\": \"A/B\"}}", "line 1: expect object needs exactly one of \"active\", \"text\""},
+        {"{\"expect\": {\"object\": \"A\", \"active\": \"yes\"}}", "line 1: expect: \"active\" must be true or false"},
+        {"{\"expect\": {\"object\": \"A\", \"text\": \"x\", \"shown\": 1}}", "line 1: expect takes no key \"shown\""},
+        {"{\"expect\": {\"views\": \"ViewMenu\"}}", "line 1: expect: \"views\" must be a list of names"},
+        {"{\"expect\": {\"musicPlaying\": 1}}", "line 1: expect: \"musicPlaying\" must be true or false"},
+        {"{\"press\": {\"path\": \"A\", \"handler\": \"B\"}}", "line 1: press takes either \"path\""},
+        {"{\"press\": {\"path\": \"\"}}", "line 1: press: \"path\" must not be empty"},
+        {"{\"send\": {\"to\": \"A\", \"method\": \"M\", \"argTheme\": \"missing.json\"}}",
+         "line 1: send: argTheme \"missing.json\": no such file"},
+        {"{\"send\": {\"to\": \"A\", \"method\": \"M\", \"arg\": \"\", \"argTheme\": \"t.json\"}}", "line 1: send needs exactly one of"},
     };
     for (const Case& c : cases) {
         try {
