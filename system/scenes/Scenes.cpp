@@ -17,6 +17,7 @@
 #include "system/scenes/Theme1Effects.h"
 #include "system/scenes/Theme1Filters.h"
 #include "system/scenes/Theme1Packages.h"
+#include "system/scenes/Theme1Screens.h"
 #include "system/scenes/Theme1Slideshow.h"
 #include "system/scenes/Theme1Video.h"
 #include "system/views/VideoPlayerAPI.h"
@@ -55,6 +56,8 @@ void RegisterScenes(kn::Engine& engine, const ProjectSettingsData& settings) {
         BuildTheme1Packages(scene, settings, effects);
         Theme1Filters filters = BuildTheme1Filters(scene, slideshow);
         effects.theme->filterSelectionUI = filters.panel;
+        // The views, the editing screen's controls and the overlay, around the panels above.
+        BuildTheme1Screens(scene, screen, slideshow, effects, filters);
         // The recorder sits on the camera whose image it hands to the host.
         slideshow.camera->gameObject()->AddComponent<VideoManager>(settings);
     });
