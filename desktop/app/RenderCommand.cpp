@@ -30,6 +30,7 @@
 #include "system/audio/SoundManager.h"
 #include "system/recording/VideoManager.h"
 #include "system/scenes/Scenes.h"
+#include "system/scenes/Theme1Screens.h"
 #include "system/slideshow/ThemeImageChange.h"
 
 namespace kinora::desktop {
@@ -151,6 +152,7 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
 
     // The save: the camera image at the recording size, then the recorder.
     rt->ui().SetRenderingResolution(kRenderWidth, kRenderHeight);
+    KeepScreensOutOfCameraImage();  // as the save button's layout: no control in the frames
     recorder->StartRecording();
     if (!recorder->isRecording) {
         const std::string why = FailedHostCall(host, failedBefore);

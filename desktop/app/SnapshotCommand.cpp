@@ -28,6 +28,7 @@
 #include "engine/ui/UiRenderer.h"
 #include "system/host/Decimal.h"
 #include "system/scenes/Scenes.h"
+#include "system/scenes/Theme1Screens.h"
 
 namespace kinora::desktop {
 namespace {
@@ -165,6 +166,7 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& out, std::ostream&
     }
     kn::Engine& engine = rt->engine();
     engine.LoadScene(kThemeSceneName);
+    KeepScreensOutOfCameraImage();  // the theme alone, without the editing screen's controls
     // The theme's packages and effects first, as the loading sequence starts them before the
     // images.
     std::vector<std::string> warnings;

@@ -541,6 +541,8 @@ ViewMenu* BuildMenu(Builder& b, ViewWarning* warning) {
     opener->view = warning;
     b.PillButton(card, "ReloadButton", {0.5f, 0.0f}, {400.0f, 72.0f}, {0.0f, 70.0f}, "Reload theme", kChip, opener,
                  "ShowView");
+    // The view controller hides the other views when the scene starts; this one starts hidden.
+    view->Hide();
     return view;
 }
 
@@ -635,6 +637,13 @@ LoaderManager* BuildLoader(Builder& b) {
 }
 
 }  // namespace
+
+void KeepScreensOutOfCameraImage() {
+    ViewAniamtionUI* screen = ViewAniamtionUI::instance.get();
+    if (!screen) return;
+    for (kn::Canvas* layer : {screen->canvasUI.get(), screen->exitCanvasUI.get()})
+        if (layer) layer->renderMode = kn::CanvasMode::Overlay;
+}
 
 Theme1Screens BuildTheme1Screens(kn::Scene& scene, ViewAniamtionUI* screen, const Theme1Slideshow& slideshow,
                                  const Theme1Effects& effects, const Theme1Filters& filters) {
