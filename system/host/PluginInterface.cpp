@@ -3,6 +3,8 @@
 #include "system/recording/LoaderManager.h"
 #include "system/views/MainSceneBackKeyHandler.h"
 
+#include "system/audio/SoundManager.h"
+#include "system/packages/ThemeAnimationController.h"
 #include "system/recording/VideoManager.h"
 #include "system/slideshow/ThemeImageChange.h"
 #include "system/views/VideoPlayerAPI.h"
@@ -11,6 +13,7 @@
 #include "engine/bridge/Bridge.h"
 #include "engine/bridge/Toast.h"
 #include "engine/log/Log.h"
+#include "engine/scene/Engine.h"
 #include "system/host/ConstantStrings.h"
 #include "system/host/GamePlayerPrefs.h"
 #include "system/host/HostCalls.h"
@@ -51,6 +54,7 @@ void PluginInterface::Awake() {
     RegisterMessage("OnTextChangeData", [this](const std::string& a) { OnTextChangeData(a); });
     RegisterMessage("OnVideoComplete", [this](const std::string& path) { OnVideoComplete(path); });
     RegisterMessage("OnSaveRemove", [this](const std::string& str) { OnSaveRemove(str); });
+    RegisterMessage("OnMergeComplete", [this](const std::string& str) { OnMergeComplete(str); });
     RegisterMessage("OnMergeProgress", [](const std::string& str) {
         if (LoaderManager* loader = LoaderManager::instance.get()) loader->SetPreviewLoader(str);
     });
@@ -72,6 +76,16 @@ void PluginInterface::OnVideoComplete(const std::string& path) {
     GamePlayerPrefs::SetString(ConstantStrings::VID, path);
     if (LoaderManager* loader = LoaderManager::instance.get()) loader->StopLoader();
     MergeAudioVideo();
+}
+
+void PluginInterface::OnMergeComplete(const std::string&) {
+    if (kn::Engine* e = engine()) e->settings().garbageCollectionEnabled = true;
+    ViewAniamtionUI* screen = ViewAniamtionUI::instance.get();
+    if (screen) screen->StopVideoAudioLoop();
+    if (SoundManager* sound = SoundManager::instance.get())
+        if (kn::AudioPlayer* music = sound->audioSourceBackground.get()) music->Stop();
+    if (ThemeAnimationController* theme = ThemeAnimationController::instance.get()) theme->ResetThemeData();
+    if (screen) screen->OnUIMergeComplete();
 }
 
 void PluginInterface::OnSaveRemove(const std::string&) {

@@ -58,6 +58,10 @@ public:
     // "videoPath", then the host is asked to merge it with the music.
     void OnAudioSelectionDone(const std::string& data);
     void OnVideoComplete(const std::string& path);
+    // "OnMergeComplete": the merged video is ready (the text is not read). Garbage collection
+    // comes back on, the music and its video-following loop stop, every effect goes back to
+    // none and the editing screen ends the save (the overlay's final display).
+    void OnMergeComplete(const std::string& str);
     // "OnSaveRemove": the host cancelled the save in progress.
     void OnSaveRemove(const std::string& str);
 

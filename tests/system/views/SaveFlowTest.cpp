@@ -251,6 +251,35 @@ TEST_F(Saving, ConfirmTakesTheLayersOutOfTheFramesAndRecordsAfterOnePointThreeSe
     EXPECT_FLOAT_EQ(screen->strechedObjectOne->localScale.y, 1.0f);
 }
 
+// The host's answers end the save: the file (merge asked for), the merge's progress, and its
+// completion, which turns garbage collection back on and closes the overlay after "100 %".
+TEST_F(Saving, MergeCompleteTurnsCollectionBackOnAndClosesTheOverlay) {
+    host.Answer("getDuration", "1");
+    quality->Show();
+    quality->SaveVideo();
+    ASSERT_TRUE(engine.RunUntil([&] { return recorder->isRecording; }, 100));
+    ASSERT_TRUE(engine.RunUntil([&] { return !recorder->isRecording; }, 100));
+    EXPECT_FALSE(engine.settings().garbageCollectionEnabled) << "off until the merge completes";
+    engine.SendMessage("PluginInterface", "OnVideoComplete", "/rec/video.mp4");
+    engine.Step();
+    ASSERT_EQ(Calls("mergeAudioVideo").size(), 1u);
+    engine.SendMessage("PluginInterface", "OnMergeProgress", "100");
+    engine.Step();
+    EXPECT_EQ(Text(), "100 %");
+    engine.RunFor(5.0);
+    EXPECT_TRUE(overlay->activeSelf()) << "the overlay waits for the merge's end";
+    EXPECT_FALSE(engine.settings().garbageCollectionEnabled);
+
+    engine.SendMessage("PluginInterface", "OnMergeComplete", "/rec/video-merged.mp4");
+    engine.Step();
+    EXPECT_TRUE(engine.settings().garbageCollectionEnabled);
+    EXPECT_EQ(Text(), "100 %");
+    EXPECT_TRUE(overlay->activeSelf());
+    engine.RunFor(2.1);
+    EXPECT_FALSE(overlay->activeSelf());
+    EXPECT_FALSE(percentPart->activeSelf());
+}
+
 TEST_F(Saving, CancelDialogStopsFramesAtOnceWithoutStopCapturing) {
     host.Answer("getDuration", "5");
     recorder->StartRecording();
