@@ -19,6 +19,7 @@
 #include "system/scenes/Theme1Packages.h"
 #include "system/scenes/Theme1Screens.h"
 #include "system/scenes/Theme1Slideshow.h"
+#include "system/scenes/Theme1TransitionStrip.h"
 #include "system/scenes/Theme1Video.h"
 #include "system/views/VideoPlayerAPI.h"
 #include "system/views/ViewAniamtionUI.h"
@@ -57,7 +58,8 @@ void RegisterScenes(kn::Engine& engine, const ProjectSettingsData& settings) {
         Theme1Filters filters = BuildTheme1Filters(scene, slideshow);
         effects.theme->filterSelectionUI = filters.panel;
         // The views, the editing screen's controls and the overlay, around the panels above.
-        BuildTheme1Screens(scene, screen, slideshow, effects, filters);
+        Theme1Screens screens = BuildTheme1Screens(scene, screen, slideshow, effects, filters);
+        BuildTheme1TransitionStrip(scene, slideshow, screens.transitionStripParent);
         // The recorder sits on the camera whose image it hands to the host.
         slideshow.camera->gameObject()->AddComponent<VideoManager>(settings);
     });

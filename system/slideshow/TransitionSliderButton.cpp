@@ -38,6 +38,7 @@ void TransitionSliderButton::Init(int32_t id, bool isEffector) {
     currentID = id;
     isSelected = false;
     if (kn::UiImage* selector = effectorButton.get()) selector->sprite = deSelectedSprite;
+    if (kn::GameObject* frame = selectionFrame.get()) frame->SetActive(false);
     gameObject()->SetActive(true);
     if (kn::GameObject* selector = effectSelector.get()) selector->SetActive(isEffector);
 }
@@ -64,11 +65,13 @@ void TransitionSliderButton::OnButtonClick() {
 
 void TransitionSliderButton::SelctionEffect() {
     if (kn::UiImage* selector = effectorButton.get()) selector->sprite = selectedSprite;
+    if (kn::GameObject* frame = selectionFrame.get()) frame->SetActive(true);
 }
 
 void TransitionSliderButton::DeSelectionEffect() {
     isSelected = false;
     if (kn::UiImage* selector = effectorButton.get()) selector->sprite = deSelectedSprite;
+    if (kn::GameObject* frame = selectionFrame.get()) frame->SetActive(false);
     const TransitionManager* m = TransitionManager::instance.get();
     const std::string selected = m ? m->selectedTransition : std::string();
     kn::Log::Debug(selected);
@@ -84,6 +87,7 @@ void TransitionSliderButton::OnCloned(const kn::CloneMap& map) {
     for (kn::Ref<kn::UiImage>& image : data) image = map.Remap(image);
     effectSelector = map.Remap(effectSelector);
     effectorButton = map.Remap(effectorButton);
+    selectionFrame = map.Remap(selectionFrame);
 }
 
 }  // namespace kinora

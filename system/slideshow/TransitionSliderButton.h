@@ -28,6 +28,9 @@ public:
     kn::Sprite selectedSprite, deSelectedSprite;
     int32_t currentID = 0;  // the image position the card stands for
     bool isSelected = false;
+    // A frame around the card, shown while it is selected, so that the last card (which has no
+    // selector) shows its selection too. May stay empty.
+    kn::Ref<kn::GameObject> selectionFrame;
 
     // Stands for image `id`; deselected; the card shown, its selector only when `isEffector`.
     void Init(int32_t id, bool isEffector);

@@ -22,6 +22,17 @@ bool WriteSolidPng(const std::string& path, int width, int height, std::array<ui
     return ok != 0;
 }
 
+bool WritePngImage(const std::string& path, const kn::Image& picture) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = static_cast<png_uint_32>(picture.width);
+    image.height = static_cast<png_uint_32>(picture.height);
+    image.format = PNG_FORMAT_RGBA;
+    const int ok = png_image_write_to_file(&image, path.c_str(), 0, picture.pixels.data(), 0, nullptr);
+    png_image_free(&image);
+    return ok != 0;
+}
+
 bool WriteJpegWithFfmpeg(const std::string& path, int width, int height) {
     const std::string command = "ffmpeg -v error -y -f lavfi -i color=c=orange:s=" + std::to_string(width) + "x" +
                                 std::to_string(height) + " -frames:v 1 '" + path + "' > /dev/null 2>&1";
