@@ -59,7 +59,7 @@ void RegisterScenes(kn::Engine& engine, const ProjectSettingsData& settings) {
         effects.theme->filterSelectionUI = filters.panel;
         // The views, the editing screen's controls and the overlay, around the panels above.
         Theme1Screens screens = BuildTheme1Screens(scene, screen, slideshow, effects, filters);
-        BuildTheme1TransitionStrip(scene, slideshow, screens.transitionStripParent);
+        BuildTheme1TransitionStrip(scene, slideshow, screens.transitionStripParent, screens.editingLayer->gameObject());
         // The recorder sits on the camera whose image it hands to the host.
         slideshow.camera->gameObject()->AddComponent<VideoManager>(settings);
     });

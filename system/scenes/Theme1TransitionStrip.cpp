@@ -23,9 +23,10 @@ namespace {
 
 using P = TransitionStripPictures;
 
-// Heights in layer units: the transition panel's band along the bottom, the strip above it.
-constexpr float kPanelBand = 254.0f;
-constexpr float kStripBottom = kPanelBand + 10.0f;
+// Heights in layer units: the slide menu along the bottom (the panels, 254, under its header
+// with the sliders, 118), the strip above it, under the play button in the middle.
+constexpr float kMenuBand = 254.0f + 118.0f;
+constexpr float kStripBottom = kMenuBand + 10.0f;
 constexpr float kCardGap = 44.0f;      // room for the selector between two cards
 constexpr float kReorderGap = 18.0f;
 const kn::Color kPanelColor{0.07f, 0.07f, 0.10f, 0.86f};
@@ -137,7 +138,8 @@ kn::GameObject* ReorderCard(kn::Scene& scene, kn::GameObject* content, int index
 }  // namespace
 
 Theme1TransitionStrip BuildTheme1TransitionStrip(kn::Scene& scene, const Theme1Slideshow& slideshow,
-                                                 kn::GameObject* layer) {
+                                                 kn::GameObject* stripParent, kn::GameObject* sheetParent) {
+    kn::GameObject* layer = stripParent;
     if (!layer) {
         // Drawn into the camera image like the editing screen it belongs to; a save never
         // starts while it shows (the save area is hidden in transition-editing mode).
@@ -165,10 +167,10 @@ Theme1TransitionStrip BuildTheme1TransitionStrip(kn::Scene& scene, const Theme1S
     Fixed(slider, {0.5f, 0.0f}, {P::kPanelWidth, P::kPanelHeight}, {0.0f, kStripBottom}, {0.5f, 0.0f});
     Image(slider, pictures->panel, kPanelColor, true);
     kn::GameObject* hint = scene.CreateObject("Hint", slider);
-    Fixed(hint, {0.0f, 1.0f}, {440, 56}, {24, -8}, {0.0f, 1.0f});
+    Fixed(hint, {0.0f, 1.0f}, {440, 50}, {24, -6}, {0.0f, 1.0f});
     Label(scene, hint, "label", "Tap a picture, then its transition", 22.0f, kn::HorizontalAlign::Left, kMuted);
     kn::GameObject* reorderButton = Pill(scene, slider, "ReorderButton", "      Reorder", {176, 50}, {1.0f, 1.0f},
-                                         {-24 - 88, -10 - 25}, kn::Color{0.22f, 0.22f, 0.30f, 1.0f}, *pictures,
+                                         {-20 - 88, -8 - 25}, kn::Color{0.22f, 0.22f, 0.30f, 1.0f}, *pictures,
                                          out.root->GetComponent<TransitionView>(), "ShowReorderView");
     kn::GameObject* icon = scene.CreateObject("Icon", reorderButton);
     Fixed(icon, {0.0f, 0.5f}, {30, 30}, {34, 0});
@@ -176,7 +178,7 @@ Theme1TransitionStrip BuildTheme1TransitionStrip(kn::Scene& scene, const Theme1S
 
     kn::GameObject* viewport = scene.CreateObject("Strip", slider);
     auto* viewportRect = Fixed(viewport, {0.5f, 0.0f}, {P::kPanelWidth - 16.0f, P::kCardHeight + 2 * P::kFramePad + 14.0f},
-                               {0.0f, 14.0f}, {0.5f, 0.0f});
+                               {0.0f, 8.0f}, {0.5f, 0.0f});
     (void)viewportRect;
     Image(viewport, pictures->panel, kn::Color{1, 1, 1, 1}, true);  // the clip shape; takes drags for the strip
     viewport->AddComponent<kn::Mask>()->showMaskGraphic = false;
@@ -196,10 +198,10 @@ Theme1TransitionStrip BuildTheme1TransitionStrip(kn::Scene& scene, const Theme1S
     for (int i = 0; i < Theme1TransitionStrip::kCards; ++i) view.transitionViewButtons.push_back(SliderCard(scene, row, i, *pictures));
 
     // The reorder screen, over the place of the strip and the transition panel.
-    kn::GameObject* reorder = scene.CreateObject("ReorderView", out.root);
+    kn::GameObject* reorder = scene.CreateObject("ReorderView", sheetParent ? sheetParent : out.root);
     reorder->SetActive(false);
     Fixed(reorder, {0.5f, 0.0f}, {P::kSheetWidth, P::kSheetHeight}, {0.0f, -34.0f}, {0.5f, 0.0f});
-    Image(reorder, pictures->sheet, kn::Color{0.07f, 0.07f, 0.10f, 0.94f}, true);
+    Image(reorder, pictures->sheet, kn::Color{0.07f, 0.07f, 0.10f, 0.985f}, true);
     kn::GameObject* title = scene.CreateObject("Title", reorder);
     Fixed(title, {0.5f, 1.0f}, {640, 60}, {0, -26}, {0.5f, 1.0f});
     Label(scene, title, "label", "Drag the pictures into a new order", 26.0f, kn::HorizontalAlign::Center,

@@ -21,7 +21,7 @@ public:
     // All of them, at the sizes below.
     void Make();
 
-    static constexpr float kPanelWidth = 696.0f, kPanelHeight = 290.0f;
+    static constexpr float kPanelWidth = 696.0f, kPanelHeight = 262.0f;
     static constexpr float kCardWidth = 100.0f, kCardHeight = 178.0f;
     static constexpr float kReorderWidth = 120.0f, kReorderHeight = 213.0f;
     static constexpr float kSheetWidth = 720.0f, kSheetHeight = 560.0f;
