@@ -348,13 +348,13 @@ HostScriptAction ReadAction(const std::string& kind, const json& body, int line,
             takes = "idle, timeout";
         }
     } else if (kind == "expect") {
-        static const char* const kinds[] = {"call",   "noCall", "order",   "log",   "logPrefix",
-                                            "pref",   "file",   "object",  "views", "musicPlaying"};
+        static const char* const kinds[] = {"call", "noCall", "order",  "log",   "logPrefix",    "noLog",
+                                            "noLogPrefix", "pref", "file", "object", "views", "musicPlaying"};
         int n = 0;
         for (const char* k : kinds) n += r.Has(k);
         if (n != 1)
-            Fail(line, "expect needs exactly one of call, noCall, order, log, logPrefix, pref, file, object, views, "
-                       "musicPlaying");
+            Fail(line, "expect needs exactly one of call, noCall, order, log, logPrefix, noLog, noLogPrefix, pref, "
+                       "file, object, views, musicPlaying");
         if (r.Has("call")) {
             ExpectCall e;
             e.call = r.Name("call");
@@ -389,6 +389,12 @@ HostScriptAction ReadAction(const std::string& kind, const json& body, int line,
         } else if (r.Has("logPrefix")) {
             action = ExpectLog{r.Text("logPrefix"), true};
             takes = "logPrefix";
+        } else if (r.Has("noLog")) {
+            action = ExpectLog{r.Text("noLog"), false, true};
+            takes = "noLog";
+        } else if (r.Has("noLogPrefix")) {
+            action = ExpectLog{r.Name("noLogPrefix"), true, true};
+            takes = "noLogPrefix";
         } else if (r.Has("pref")) {
             ExpectPref e;
             e.key = r.Name("pref");
@@ -684,10 +690,11 @@ HostScriptReport HostScript::Run(kn::Engine& engine, DesktopBridge& bridge, cons
                             failed("expected no call of " + a.call + " (saw " + std::to_string(n) + ")");
                     },
                     [&](const ExpectLog& a) {
-                        bool found = false;
+                        std::optional<std::string> found;
                         for (const kn::LogLine& l : log.Lines())
-                            found = found || (a.prefix ? l.text.rfind(a.text, 0) == 0 : l.text == a.text);
-                        if (!found) failed("expected the log line \"" + a.text + "\"");
+                            if (!found && (a.prefix ? l.text.rfind(a.text, 0) == 0 : l.text == a.text)) found = l.text;
+                        if (!found && !a.absent) failed("expected the log line \"" + a.text + "\"");
+                        if (found && a.absent) failed("expected no log line \"" + a.text + "\", found \"" + *found + "\"");
                     },
                     [&](const ExpectPref& a) {
                         kn::PrefStore& store = kn::PrefStore::Current();

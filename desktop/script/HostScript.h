@@ -29,6 +29,7 @@
 //   {"expect": {"order": [HOST_METHOD, ...]}}                    calls of these methods were made in this
 //        order (others may come between; a method may be named more than once)
 //   {"expect": {"log": TEXT}} or {"expect": {"logPrefix": TEXT}}  a log line, exactly or by its start
+//   {"expect": {"noLog": TEXT}} or {"expect": {"noLogPrefix": TEXT}}  no such log line so far
 //   {"expect": {"pref": KEY, "text": TEXT}} / {"pref": KEY, "int": N} / {"pref": KEY, "absent": true}
 //   {"expect": {"file": PATH}}                                   a file exists (relative to the script)
 //   {"expect": {"object": PATH, "active": BOOL}}                 a scene object (by path) shows or not
@@ -115,6 +116,7 @@ struct ExpectNoCall {
 struct ExpectLog {
     std::string text;
     bool prefix = false;
+    bool absent = false;  // no such line so far
 };
 struct PrefAbsent {
     bool operator==(const PrefAbsent&) const = default;

@@ -110,14 +110,18 @@ TEST_F(HostScriptRun, MessagesAnswersControlsAndExpectations) {
 {"expect": {"call": "splashLoaded", "args": [{"activity": 1}, "false"]}}
 {"expect": {"log": "a line nobody wrote"}}
 {"waitFor": {"call": "stopCapturing", "timeout": 0.5}}
+{"expect": {"noLogPrefix": "a line nobody"}}
+{"expect": {"noLogPrefix": "ABC: wrong"}}
 )",
                                           folder);
-    EXPECT_EQ(script.steps().size(), 13u);
+    EXPECT_EQ(script.steps().size(), 15u);
+    kn::Log::Error("ABC: wrong no such file");
     auto report = script.Run(engine, host->Bridge(), log);
-    ASSERT_EQ(report.failures.size(), 3u) << report.failures[0];
+    ASSERT_EQ(report.failures.size(), 4u) << report.failures[0];
     EXPECT_EQ(report.failures[0].rfind("line 12: expected a call of splashLoaded", 0), 0u) << report.failures[0];
     EXPECT_EQ(report.failures[1], "line 13: expected the log line \"a line nobody wrote\"");
     EXPECT_EQ(report.failures[2].rfind("line 14: no 1 call(s) of stopCapturing", 0), 0u) << report.failures[2];
+    EXPECT_EQ(report.failures[3], "line 16: expected no log line \"ABC: wrong\", found \"ABC: wrong no such file\"");
     EXPECT_GE(report.endTime, 2.5 - 1e-9);
     EXPECT_EQ(host->Bridge().Log().CallsOf("selectAudio").size(), 1u);
 }
