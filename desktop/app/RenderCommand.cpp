@@ -17,35 +17,23 @@
 #include "desktop/app/LengthCapHost.h"
 #include "desktop/app/OutputPath.h"
 #include "desktop/app/ProgressBar.h"
+#include "desktop/app/HostSession.h"
+#include "desktop/app/ThemeMessage.h"
 #include "desktop/app/ThemeCheck.h"
-#include "desktop/app/ThemeEffects.h"
-#include "desktop/app/ThemeFile.h"
 #include "desktop/media/MediaError.h"
 #include "desktop/media/MediaProbe.h"
 #include "desktop/runtime/SystemRuntime.h"
 #include "desktop/terminal/TerminalText.h"
 #include "engine/log/Log.h"
-#include "engine/media/audio/AudioDecoder.h"
-#include "engine/media/audio/AudioPlayer.h"
-#include "system/audio/SoundManager.h"
-#include "system/recording/VideoManager.h"
-#include "system/scenes/Scenes.h"
-#include "system/scenes/Theme1Screens.h"
-#include "system/slideshow/ThemeImageChange.h"
 
 namespace kinora::desktop {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRenderWidth = 720;
-constexpr int kRenderHeight = 1280;
 constexpr double kMergeTimeout = 300.0;  // seconds of real time to wait for the host's merge
-constexpr double kMaxRecordedSeconds = 30.0;  // the recorder's cap
-// Music decoded beyond what the recording can play: the recorder's tail past the cap.
-constexpr double kMusicMargin = 1.0;
-// Share of the bar the recording takes; the merge (a copy and an audio encode) the rest.
-constexpr double kRecordingShare = 0.9;
+// Frame time the overlay may stay up after the merge: the system shows "100 %" for 2 s.
+constexpr double kOverlayCloseSeconds = 10.0;
 
 std::string Size(uintmax_t bytes) {
     char text[32];
@@ -92,25 +80,23 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     // Everything the job reads and writes is checked before anything is recorded.
     const ThemeReport report = CheckTheme(options.theme, ThemeCheckOptions{});
     if (PrintThemeReport(report, verb, err) > 0) return fail("the theme has problems; nothing was recorded");
-    const OutputVerdict verdict = CheckOutput(options.output, report.inputs, CurrentOverwrite());
+    std::string error;
+    const std::filesystem::path cataloguePath =
+        options.catalogue.empty() ? DefaultCataloguePath() : std::filesystem::path(options.catalogue);
+    std::optional<std::string> catalogue = LoadCatalogueFile(cataloguePath, error);
+    if (!catalogue && !options.catalogue.empty()) return fail(TerminalText(error) + "; nothing was recorded");
+    if (!catalogue && !quiet)
+        err << verb << ": warning: " << TerminalText(error) << "; the theme goes without a catalogue\n";
+    std::vector<std::filesystem::path> inputs = report.inputs;
+    if (!options.catalogue.empty()) inputs.push_back(options.catalogue);
+    const OutputVerdict verdict = CheckOutput(options.output, inputs, CurrentOverwrite());
     if (verdict.kept) return fail(TerminalText(options.output) + " exists and -n keeps it; nothing was recorded");
     if (!verdict.ok()) return fail(verdict.error);
     SweepStalePartFiles(options.output);
 
-    std::string error;
     std::optional<PluginResponse> theme = LoadThemeFile(options.theme, error);
     if (!theme) return fail(TerminalText(error));
     const fs::path output = verdict.resolved;
-
-    // Only what can be played is decoded: the recording is at most the cap long.
-    double musicSeconds = kMaxRecordedSeconds;
-    try {
-        musicSeconds = std::min(MediaProbe::DurationSeconds(*theme->audiopath), kMaxRecordedSeconds);
-    } catch (const MediaError&) {
-    }
-    if (options.maxLength > 0.0) musicSeconds = std::min(musicSeconds, options.maxLength);
-    kn::AudioDecodeResult music = kn::AudioDecoder::DecodeStart(*theme->audiopath, musicSeconds + kMusicMargin);
-    if (!music.Ok()) return fail(TerminalText(music.error));
 
     InstallInterruptHandlers();
     RuntimeOptions runtime;
@@ -119,69 +105,63 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     if (!rt) return fail(error);
     std::optional<LengthCapScope> cap;  // after the runtime: gone before the host it wraps
     if (options.maxLength > 0.0) cap.emplace(runtime.settings.BridgeClassName(), rt->bridge(), options.maxLength);
-    kn::Engine& engine = rt->engine();
-    engine.LoadScene(kThemeSceneName);
-    engine.Step();
-
-    VideoManager* recorder = VideoManager::instance.get();
-    SoundManager* sound = SoundManager::instance.get();
-    if (!recorder || !sound || !sound->audioSourceBackground) return fail("the theme scene is incomplete");
-    sound->audioSourceBackground->SetClip(music.clip);
-    // The theme's packages and effects first, as the loading sequence starts them before the
-    // images.
-    std::vector<std::string> warnings;
-    if (!ApplyThemeEffects(engine, *theme, warnings, error)) warnings.push_back(error);
-    if (!quiet)
-        for (const std::string& w : warnings) err << "kinora render: " << TerminalText(w) << '\n';
-    if (!HandThemeToSlideshow(*theme)) return fail("the theme scene is incomplete");
-    ThemeImageChange* slideshow = ThemeImageChange::instance.get();
     DesktopBridge& host = rt->bridge();
     const int64_t failedBefore = host.Log().FailedCount();
+    HostSession session(*rt, [] { return Interrupted(); });
 
     ProgressBar progress(err, quiet);
     auto stopped = [&](const std::string& why) {
         progress.Finish();
         return fail(why);
     };
-    const int images = static_cast<int>(theme->imageList->size());
-    engine.RunUntil([&] {
-        progress.Show("loading", 0.0);
-        return !slideshow->Loading() || Interrupted();
-    }, images * 4 + 120);
-    if (Interrupted()) return stopped("stopped; nothing was written");
-
-    // The save: the camera image at the recording size, then the recorder.
-    rt->ui().SetRenderingResolution(kRenderWidth, kRenderHeight);
-    KeepScreensOutOfCameraImage();  // as the save button's layout: no control in the frames
-    recorder->StartRecording();
-    if (!recorder->isRecording) {
+    auto interrupted = [&] { return stopped("stopped; nothing was written"); };
+    progress.Show("loading", 0.0);
+    if (!session.OpenTheme(catalogue, theme->ToJson(), error)) {
+        if (Interrupted()) return interrupted();
         const std::string why = FailedHostCall(host, failedBefore);
-        return stopped("the recording did not start" + (why.empty() ? "" : ": " + why));
+        return stopped(error + (why.empty() ? "" : ": " + why));
     }
-    const double start = engine.time().time;
-    const double length = recorder->delay + 0.2;
-    while (recorder->isRecording) {
-        engine.Step();
-        if (Interrupted()) return stopped("stopped; nothing was written");
+    // The user's save: the save button, the quality, the confirm; the recorder starts 1.3 s on.
+    if (!session.StartSave(options.quality, error)) {
+        if (Interrupted()) return interrupted();
+        const std::string why = FailedHostCall(host, failedBefore);
+        return stopped(error + (why.empty() ? "" : ": " + why));
+    }
+    // The bar follows the overlay, as the user watches it: the recording's seconds, then the
+    // merge's end.
+    auto show = [&](const char* stage) {
+        if (const std::optional<int> percent = session.OverlayPercent()) progress.Show(stage, *percent / 100.0);
+    };
+    while (session.Recording()) {
+        session.Step();
+        if (Interrupted()) return interrupted();
         if (std::string why = FailedHostCall(host, failedBefore); !why.empty()) return stopped(why);
         if (!host.LastFailure().empty()) return stopped(host.LastFailure());
-        progress.Show("recording", kRecordingShare * (engine.time().time - start) / length);
+        show("recording");
     }
-    // The host finishes the file, the system asks for the merge, the host merges. Done once the
-    // merge was asked for and the host has nothing left to do.
+    // The host finishes the file ("OnVideoComplete"), the system asks for the merge, the host
+    // merges and answers "OnMergeComplete", after which the system shows "100 %" and takes the
+    // overlay down: the save is over when the host has nothing left to do and the overlay is gone.
     auto merged = [&] { return host.Log().CountOf("mergeAudioVideo") > 0 && host.Idle(); };
     // The host works on its own threads: its time limit is real time. Waits are short, so that
     // a stop request is seen at once.
     const auto mergeStart = std::chrono::steady_clock::now();
     auto waited = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - mergeStart).count(); };
-    while (!merged() && waited() < kMergeTimeout) {
-        host.WaitForAnswer(std::min(0.2, kMergeTimeout - waited()));
-        engine.Step();
-        if (Interrupted()) return stopped("stopped; nothing was written");
+    std::optional<double> mergedAt;  // frame time when the host had finished
+    while (waited() < kMergeTimeout) {
+        if (merged()) {
+            if (!session.OverlayShown()) break;
+            if (!mergedAt) mergedAt = session.engine().time().time;
+            if (session.engine().time().time - *mergedAt > kOverlayCloseSeconds)
+                return stopped("the merge completed but the save did not end (the overlay stayed up)");
+        } else {
+            host.WaitForAnswer(std::min(0.2, kMergeTimeout - waited()));
+        }
+        session.Step();
+        if (Interrupted()) return interrupted();
         if (std::string why = FailedHostCall(host, failedBefore); !why.empty()) return stopped(why);
         if (!host.LastFailure().empty()) return stopped(host.LastFailure());
-        const int percent = std::max(0, host.MergePercent());
-        progress.Show("merging", kRecordingShare + (1.0 - kRecordingShare) * percent / 100.0);
+        show("merging");
     }
     if (!merged() || !fs::exists(output)) return stopped("no video was made (the merge did not finish)");
     progress.Finish();
@@ -196,7 +176,13 @@ void RegisterRenderCommand(CLI::App& app) {
     render->add_option("-o,--output", options->output, "The MP4 file to write")->required();
     render->add_option("--max-length", options->maxLength, "Record at most this many seconds of the music")
         ->check(CLI::Range(0.1, 30.0));
-    render->callback([options] {
+    auto quality = std::make_shared<std::string>();
+    render->add_option("--quality", *quality, "Video size: low (360x640), mid (480x854) or high (1080x1920, the default)")
+        ->check(CLI::IsMember({"low", "mid", "high"}));
+    render->add_option("--catalogue", options->catalogue, "Effect catalogue (JSON) the host sends first")
+        ->check(CLI::ExistingFile);
+    render->callback([options, quality] {
+        if (!quality->empty()) options->quality = QualityNamed(*quality);
         const int status = RunRender(*options, std::cout, std::cerr);
         EndVerb(Interrupted() ? 128 + InterruptSignal() : status);
     });

@@ -5,6 +5,8 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -14,10 +16,11 @@
 #include "desktop/app/CheckCommand.h"
 #include "desktop/app/Cli.h"
 #include "desktop/app/Interrupt.h"
+#include "desktop/app/HostSession.h"
 #include "desktop/app/OutputPath.h"
+#include "desktop/app/ThemeMessage.h"
+#include "desktop/capture/RendererPixelReader.h"
 #include "desktop/app/ThemeCheck.h"
-#include "desktop/app/ThemeEffects.h"
-#include "desktop/app/ThemeFile.h"
 #include "desktop/media/MediaError.h"
 #include "desktop/terminal/TerminalText.h"
 #include "desktop/runtime/SystemRuntime.h"
@@ -28,27 +31,98 @@
 #include "engine/ui/UiRenderer.h"
 #include "system/host/Decimal.h"
 #include "system/scenes/Scenes.h"
-#include "system/scenes/Theme1Screens.h"
 
 namespace kinora::desktop {
 namespace {
 
 namespace fs = std::filesystem;
 
-// The desktop host with one answer changed: every media file is `seconds` long, so a theme
-// plays at a chosen pace whatever (or whether) music it has.
-class FixedLengthHost final : public kn::BridgeClass {
+// The desktop host for pictures instead of a video: the capture calls are answered without an
+// encoder, and each frame the system hands over whose time is wanted is read back from its
+// texture there and then (the texture is drawn into again in the next frame). With `seconds`
+// set, every media file is that long, so a theme plays at a chosen pace whatever (or whether)
+// music it has. Every other call goes to the desktop host.
+class SnapshotHost final : public kn::BridgeClass {
 public:
-    FixedLengthHost(DesktopBridge& host, double seconds) : host_(host), seconds_(seconds) {}
+    SnapshotHost(DesktopBridge& host, kn::Renderer& renderer, double seconds)
+        : host_(host), reader_(renderer), seconds_(seconds) {}
+
+    // The recorded frame the video shows at `seconds` from its start, the one captured at or
+    // before it, is kept in `pictures[slot]`.
+    void Want(double seconds, size_t slot) { times_.emplace_back(seconds, slot); }
+    void Resize(size_t slots) { pictures.resize(slots); }
+    std::vector<kn::Image> pictures;
+    size_t taken = 0;
+    std::string error;  // a frame that could not be read
+
     std::optional<std::string> CallStatic(const std::string& method, const std::vector<kn::BridgeArg>& args) override {
-        if (method == "getDuration") return MediaProbe::FormatSeconds(seconds_);
+        if (method == "getDuration" && seconds_ >= 0.0) return MediaProbe::FormatSeconds(seconds_);
+        if (method == "initCapturingDemo") {
+            if (args.size() > 3 && std::holds_alternative<int>(args[3])) frameRate_ = std::get<int>(args[3]);
+            return std::nullopt;
+        }
+        if (method == "startCapturing") {
+            // The recording's frame rate is known now; a hair's tolerance for times in decimals.
+            frame_ = 0;
+            wanted_.clear();
+            for (const auto& [seconds, slot] : times_)
+                wanted_.emplace(static_cast<int64_t>(std::floor(seconds * frameRate_ + 1e-6)), slot);
+            return std::nullopt;
+        }
+        if (method == "stopCapturing") return std::nullopt;
+        if (method == "renderFrame") {
+            const int64_t index = frame_++;
+            const auto [first, last] = wanted_.equal_range(index);
+            if (first == last || args.empty() || !std::holds_alternative<int>(args[0])) return std::nullopt;
+            kn::Image image;
+            if (!reader_.Read(static_cast<uint32_t>(std::get<int>(args[0])), image.width, image.height, image.pixels)) {
+                error = "cannot read the recorded frame " + std::to_string(index);
+                return std::nullopt;
+            }
+            for (auto it = first; it != last; ++it) {
+                pictures[it->second] = image;
+                ++taken;
+            }
+            return std::nullopt;
+        }
         return host_.CallStatic(method, args);
     }
 
 private:
     DesktopBridge& host_;
+    RendererPixelReader reader_;
     double seconds_;
+    int frameRate_ = 30;
+    int64_t frame_ = 0;
+    std::vector<std::pair<double, size_t>> times_;
+    std::multimap<int64_t, size_t> wanted_;
 };
+
+// `image` at `width` x `height`: each new pixel the mean of the pixels it covers (a picture made
+// smaller keeps its detail's average), the nearest one where it covers less than one.
+kn::Image Scaled(const kn::Image& image, int width, int height) {
+    if (image.width == width && image.height == height) return image;
+    kn::Image out = kn::Image::Blank(width, height);
+    const double sx = static_cast<double>(image.width) / width, sy = static_cast<double>(image.height) / height;
+    for (int y = 0; y < height; ++y) {
+        const int y0 = static_cast<int>(y * sy);
+        const int y1 = std::max(y0 + 1, std::min(image.height, static_cast<int>((y + 1) * sy)));
+        for (int x = 0; x < width; ++x) {
+            const int x0 = static_cast<int>(x * sx);
+            const int x1 = std::max(x0 + 1, std::min(image.width, static_cast<int>((x + 1) * sx)));
+            uint32_t sum[4] = {};
+            for (int v = y0; v < y1; ++v)
+                for (int u = x0; u < x1; ++u) {
+                    const uint8_t* p = &image.pixels[(static_cast<size_t>(v) * image.width + u) * 4];
+                    for (int c = 0; c < 4; ++c) sum[c] += p[c];
+                }
+            const uint32_t n = static_cast<uint32_t>((y1 - y0) * (x1 - x0));
+            uint8_t* q = &out.pixels[(static_cast<size_t>(y) * width + x) * 4];
+            for (int c = 0; c < 4; ++c) q[c] = static_cast<uint8_t>((sum[c] + n / 2) / n);
+        }
+    }
+    return out;
+}
 
 std::optional<double> ParseTime(const std::string& text) {
     const std::optional<double> value = ParseDecimal(text);
@@ -105,6 +179,14 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& out, std::ostream&
         return kExitFailed;
     }
     const PluginResponse& theme = *loaded;
+    std::optional<std::string> catalogue =
+        LoadCatalogueFile(options.catalogue.empty() ? DefaultCataloguePath() : fs::path(options.catalogue), error);
+    if (!catalogue && !options.catalogue.empty()) {
+        err << verb << ": " << TerminalText(error) << '\n';
+        return kExitFailed;
+    }
+    if (!catalogue && !CurrentVerbosity().quiet)
+        err << verb << ": warning: " << TerminalText(error) << "; the theme goes without a catalogue\n";
 
     // Times past the end of the video have no picture: refused before anything runs.
     double music = options.musicLength;
@@ -145,70 +227,53 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& out, std::ostream&
     InstallInterruptHandlers();
 
     RuntimeOptions runtime;
-    runtime.screenWidth = options.width;
-    runtime.screenHeight = options.height;
     std::unique_ptr<SystemRuntime> rt = SystemRuntime::Create(runtime, error);
     if (!rt) {
-        err << "kinora snapshot: " << error << '\n';
-        return 1;
+        err << verb << ": " << error << '\n';
+        return kExitFailed;
     }
     // Declared after the runtime, so it is unregistered before the host it wraps goes.
     struct Override {
         std::string name;
-        std::shared_ptr<FixedLengthHost> host;
-        ~Override() {
-            if (host) kn::Bridge::Unregister(name, *host);
+        std::shared_ptr<SnapshotHost> host;
+        ~Override() { kn::Bridge::Unregister(name, *host); }
+    } override{runtime.settings.BridgeClassName(),
+               std::make_shared<SnapshotHost>(rt->bridge(), rt->renderer(), options.musicLength)};
+    kn::Bridge::Register(override.name, override.host);
+    SnapshotHost& host = *override.host;
+    host.Resize(times.size());
+    size_t wanted = 0;
+    for (size_t i = 0; i < times.size(); ++i)
+        if (!keep[i]) {
+            host.Want(times[i].first, i);
+            ++wanted;
         }
-    } override{runtime.settings.BridgeClassName(), nullptr};
-    if (options.musicLength >= 0.0) {
-        override.host = std::make_shared<FixedLengthHost>(rt->bridge(), options.musicLength);
-        kn::Bridge::Register(override.name, override.host);
+
+    HostSession session(*rt, [] { return Interrupted(); });
+    auto stopped = [&](const std::string& why) {
+        err << verb << ": " << (Interrupted() ? std::string("stopped") : why) << '\n';
+        return kExitFailed;
+    };
+    if (!session.OpenTheme(catalogue, theme.ToJson(), error)) return stopped(error);
+    if (!session.StartSave(std::nullopt, error)) return stopped(error);
+    while (host.taken < wanted && session.Recording() && host.error.empty()) {
+        session.Step();
+        if (Interrupted()) return stopped("stopped");
     }
-    kn::Engine& engine = rt->engine();
-    engine.LoadScene(kThemeSceneName);
-    KeepScreensOutOfCameraImage();  // the theme alone, without the editing screen's controls
-    // The theme's packages and effects first, as the loading sequence starts them before the
-    // images.
-    std::vector<std::string> warnings;
-    if (!ApplyThemeEffects(engine, theme, warnings, error)) warnings.push_back(error);
-    if (!CurrentVerbosity().quiet)
-        for (const std::string& w : warnings) err << "kinora snapshot: " << TerminalText(w) << '\n';
-    if (!HandThemeToSlideshow(theme)) {  // time 0: the first picture is on screen
-        err << "kinora snapshot: the theme scene is incomplete\n";
-        return 1;
-    }
-    // Times count from here: opening the packages took frames of their own.
-    const double origin = engine.time().time;
-    kn::Image frame;
+    if (!host.error.empty()) return stopped(host.error);
+    if (host.taken < wanted) return stopped("the recording ended before the last time");
+
     for (size_t i = 0; i < times.size(); ++i) {
-        const auto& [seconds, label] = times[i];
-        // Frame k starts at k / 60 s; the snapshot is the first frame at or after the time.
-        // Headless, the camera draws only in frames whose image is asked for: the last one.
-        const double step = 1.0 / runtime.framesPerSecond;
-        do {
-            const double next = static_cast<double>(engine.time().frameCount) * step - origin;
-            if (next + 1e-9 >= seconds) rt->ui().RequestCameraImages();
-            engine.Step();
-            if (Interrupted()) {
-                err << verb << ": stopped\n";
-                return kExitFailed;
-            }
-        } while (engine.time().time - origin + 1e-9 < seconds);
         if (keep[i]) continue;
-        kn::Camera* camera = rt->ui().MainCamera();
-        if (!camera || !rt->ui().ReadCameraImage(*camera, frame)) {
-            err << verb << ": cannot read the camera image at " << label << " s\n";
-            return kExitFailed;
-        }
-        const std::string path = (fs::path(options.outputFolder) / ("snapshot-" + label + ".png")).string();
+        const std::string path = (fs::path(options.outputFolder) / ("snapshot-" + times[i].second + ".png")).string();
         std::string why;
-        if (!WritePng(path, frame, &why)) {
+        if (!WritePng(path, Scaled(host.pictures[i], options.width, options.height), &why)) {
             err << verb << ": " << TerminalText(why) << '\n';
             return kExitFailed;
         }
         if (!CurrentVerbosity().quiet) out << TerminalText(path) << '\n';
     }
-    return 0;
+    return kExitOk;
 }
 
 void RegisterSnapshotCommand(CLI::App& app) {
@@ -220,7 +285,9 @@ void RegisterSnapshotCommand(CLI::App& app) {
         ->delimiter(',')
         ->required();
     cmd->add_option("-o,--output", options->outputFolder, "Folder for the PNG files")->required();
-    cmd->add_option("--size", *size, "Rendering size WIDTHxHEIGHT")->capture_default_str();
+    cmd->add_option("--size", *size, "Picture size WIDTHxHEIGHT (the recorded frame scaled)")->capture_default_str();
+    cmd->add_option("--catalogue", options->catalogue, "Effect catalogue (JSON) the host sends first")
+        ->check(CLI::ExistingFile);
     cmd->add_option("--music-length", options->musicLength, "Music length in seconds instead of the theme's audio");
     cmd->callback([options, size] {
         int w = 0, h = 0;

@@ -38,7 +38,7 @@ TEST_P(Cleanup, AnInterruptedRenderRemovesItsFiles) {
     const std::string theme = f.Theme(f.Simple(2, f.Music("m.wav", 20.0)));
     const std::string out = f.File("out/o.mp4");
     const std::string env = "TMPDIR=" + tmp.string();
-    const char* argv[] = {KINORA_EXECUTABLE, "render", theme.c_str(), "-o", out.c_str(), "-q", nullptr};
+    const char* argv[] = {KINORA_EXECUTABLE, "render", theme.c_str(), "-o", out.c_str(), "-q", "--quality", "low", nullptr};
     std::vector<char*> envp;
     for (char** e = environ; *e; ++e) envp.push_back(*e);
     envp.push_back(const_cast<char*>(env.c_str()));
@@ -75,7 +75,7 @@ TEST(Cleanup, StaleFilesOfKilledRunsAreSwept) {
     std::ofstream(f.File(".o.mp4.2147483646.0.part")) << "left by a killed merge";
     std::ofstream(f.File(".o.mp4." + std::to_string(getpid()) + ".0.part")) << "a merge that runs";
     const CommandResult r = RunCommand("TMPDIR=" + Quote(tmp.string()) + " " + Quote(KINORA_EXECUTABLE) + " render " +
-                                           Quote(theme) + " -o " + Quote(f.File("o.mp4")),
+                                           Quote(theme) + " --quality low -o " + Quote(f.File("o.mp4")),
                                        true);
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_FALSE(fs::exists(tmp / "kinora-run-2147483646-abcdef"));

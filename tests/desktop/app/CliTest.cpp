@@ -37,6 +37,8 @@ TEST(Cli, UsageErrorsExitWithTwoAndNameTheVerb) {
         {"check", 2, "kinora check: THEME is required"},
         {"check " + Quote(theme) + " --colour", 2, "kinora check: "},
         {"render " + Quote(theme) + " -o x.mp4 -v -q", 2, "excludes"},
+        {"render " + Quote(theme) + " -o x.mp4 --quality huge", 2, "kinora render: --quality"},
+        {"render " + Quote(theme) + " -o x.mp4 --catalogue " + Quote(f.File("none.json")), 2, "kinora render: --catalogue"},
         {"--version", 0, "kinora " KINORA_VERSION},
         {"render --help", 0, "Usage:"},
         {"probe " + Quote(f.File("none.wav")), 1, "kinora probe: "},
@@ -86,6 +88,7 @@ TEST(Cli, ErrorsSayWhyAndNeverEchoRawBytes) {
     std::filesystem::create_directories(f.File("folder.json"));
     const std::string music = f.Music("m.wav", 0.5);
     std::ofstream(f.File("escape.json")) << R"({"audiopath": "m.wav", "imageList": [{"url": "\u001b[31mred.png"}]})";
+    std::ofstream(f.File("list.json")) << R"([{"key": "none"}])";
     struct Case {
         std::string args;
         std::string says;
@@ -96,6 +99,9 @@ TEST(Cli, ErrorsSayWhyAndNeverEchoRawBytes) {
         {"check " + Quote(f.File("bytes\xff\x1b.json")), "bytes\\xff\\x1b.json: no such file"},
         {"snapshot " + Quote(f.Theme(f.Simple(1, music))) + " --at 0 --size 100000x100000 -o " + Quote(f.File("s")),
          "the size 100000x100000 is too large"},
+        {"render " + Quote(f.Theme(f.Simple(1, music))) + " --catalogue " + Quote(f.File("list.json")) + " -o " +
+             Quote(f.File("o.mp4")),
+         "list.json: not an effect catalogue"},
     };
     for (const Case& c : cases) {
         const CommandResult r = Kinora(c.args);

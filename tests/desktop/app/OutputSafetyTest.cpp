@@ -38,6 +38,13 @@ TEST(OutputSafety, AnInputOfTheJobIsNeverTheOutput) {
         EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20)) << "refused before recording";
     }
     EXPECT_EQ(Contents(music), before);
+    // The catalogue the host sends is an input too.
+    std::ofstream(f.File("catalogue.json")) << R"({"frames": [{"key": "none"}]})";
+    const CommandResult r = Kinora("render " + Quote(theme) + " --catalogue " + Quote(f.File("catalogue.json")) +
+                                   " -o " + Quote(f.File("catalogue.json")) + " -y");
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("is one of the job's inputs"), std::string::npos) << r.output;
+    EXPECT_EQ(Contents(f.File("catalogue.json")), R"({"frames": [{"key": "none"}]})");
     EXPECT_TRUE(fs::is_symlink(f.File("link.mp4")));
 }
 
@@ -53,7 +60,7 @@ TEST(OutputSafety, ExistingOutputsNeedYesAndNoneOverwrites) {
     EXPECT_EQ(r.exitCode, 1) << r.output;
     EXPECT_NE(r.output.find("-n keeps it"), std::string::npos) << r.output;
     EXPECT_EQ(Contents(out), "the user's older video");
-    r = Kinora("render " + Quote(theme) + " -o " + Quote(out) + " -y");
+    r = Kinora("render " + Quote(theme) + " --quality low -o " + Quote(out) + " -y");
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(StreamOf(Probe(out), "video").value("codec_name", ""), "h264");
     r = Kinora("render " + Quote(theme) + " -y -n -o " + Quote(out));

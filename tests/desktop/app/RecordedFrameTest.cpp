@@ -1,7 +1,7 @@
 // A recorded frame is the picture the system drew: `kinora render` and `kinora snapshot` of the
-// same theme agree at the same slideshow time, within the encoder's error. This holds the
-// recording path (drawing only taken frames, culling, the frame conversion) to the snapshot's
-// plain read-back of the camera image.
+// same theme agree at the same time of the recording, within the encoder's error. This holds
+// the recording path (drawing only taken frames, culling, the frame conversion, the encoder's
+// scaling) to the snapshot's plain read-back of the frame the system handed over.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,45 +20,23 @@ using namespace kinora::desktop::test;
 const std::string kKinora = KINORA_EXECUTABLE;
 const std::string kExamples = KINORA_EXAMPLES;
 
-TEST(RecordedFrame, MatchesTheSnapshotOfTheSameTime) {
-    std::string why;
-    if (!kn::HeadlessGpuContext::DisplayAvailable(&why)) GTEST_SKIP() << "no EGL display: " << why;
-    ScratchFolder dir;
-    auto made = RunCommand(Quote(kExamples + "/make-sample-media.sh") + " " + Quote(dir.File("theme")), true);
-    ASSERT_EQ(made.exitCode, 0) << made.output;
-    // One still picture with its caption (no transitions or filter, whose motion follows the
-    // music and would need the two runs' clocks to agree to the frame): after the slideshow's
-    // fade-in only the scene's particles move, so recorded frame 90 (3 s) and the snapshot at
-    // 3.5 s show the same picture.
-    const std::string theme = dir.File("theme/still.json");
-    std::ofstream(theme) << R"({"id": "still", "audiopath": "sample-media/music.wav",
-        "imageList": [{"url": "sample-media/fractal.png", "text": "Somewhere far away", "x": "center",
-                       "y": "bottom", "fontName": "satisfy", "fontSize": "40", "fontColor": "#FFE066"}]})";
-    const std::string video = dir.File("still.mp4");
-    auto run = RunCommand(kKinora + " render " + Quote(theme) + " -o " + Quote(video), true);
-    ASSERT_EQ(run.exitCode, 0) << run.output;
-    auto shot = RunCommand(kKinora + " snapshot " + Quote(theme) + " --at 3.5 -o " + Quote(dir.File("shots")), true);
-    ASSERT_EQ(shot.exitCode, 0) << shot.output;
-    kn::DecodeResult snapshot = kn::ImageDecoder::DecodeFile(dir.File("shots/snapshot-3.5.png"));
-    ASSERT_TRUE(snapshot.Ok()) << snapshot.error;
-    ASSERT_EQ(snapshot.image.width, 720);
-    ASSERT_EQ(snapshot.image.height, 1280);
-    const std::vector<uint8_t> frame = DecodeFrameRgb(video, 90, 720, 1280);
-    ASSERT_EQ(frame.size(), size_t{720} * 1280 * 3);
-
-    // Compared in 8 x 8 blocks: the encoder loses the finest detail (the fractal's edge at
-    // 3000 kbit/s), which is its error, not a different picture; a colour shift, a moved or
-    // missing caption or a wrong part of the photo shows in the blocks' means.
+// Mean colour differences of `frame` (the video's, RGB) against `shot` (RGBA) in 8 x 8 blocks:
+// the encoder loses the finest detail (the fractal's edge at 3000 kbit/s) and the two scalers
+// differ, which is their error, not a different picture; a colour shift, a moved or missing
+// caption, a transition at another stage or a wrong part of the photo shows in the blocks' means.
+void ExpectSamePicture(const std::vector<uint8_t>& frame, const kn::Image& shot, const std::string& what) {
     constexpr int kBlock = 8;
+    const int width = shot.width, height = shot.height;
+    ASSERT_EQ(frame.size(), static_cast<size_t>(width) * static_cast<size_t>(height) * 3) << what;
     double bias[3] = {}, absolute = 0.0;
     int blocks = 0, off = 0;
-    for (int by = 0; by < 1280 / kBlock; ++by)
-        for (int bx = 0; bx < 720 / kBlock; ++bx) {
+    for (int by = 0; by < height / kBlock; ++by)
+        for (int bx = 0; bx < width / kBlock; ++bx) {
             double sum[3] = {};
             for (int y = by * kBlock; y < (by + 1) * kBlock; ++y)
                 for (int x = bx * kBlock; x < (bx + 1) * kBlock; ++x) {
-                    const auto want = snapshot.image.Pixel(x, y);
-                    const size_t i = (static_cast<size_t>(y) * 720 + static_cast<size_t>(x)) * 3;
+                    const auto want = shot.Pixel(x, y);
+                    const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
                     for (size_t c = 0; c < 3; ++c)
                         sum[c] += static_cast<double>(frame[i + c]) - static_cast<double>(want[c]);
                 }
@@ -72,10 +50,51 @@ TEST(RecordedFrame, MatchesTheSnapshotOfTheSameTime) {
             off += worst > 32.0;
             ++blocks;
         }
-    for (int c = 0; c < 3; ++c) EXPECT_LT(std::abs(bias[c] / blocks), 2.0) << "colour shifted in channel " << c;
-    EXPECT_LT(absolute / (blocks * 3), 2.5) << "mean error beyond the encoder's";
-    // The scene's default particles fly where chance puts them: a few blocks may differ.
-    EXPECT_LT(off, blocks * 15 / 1000) << "a part of the picture differs";
+    for (int c = 0; c < 3; ++c) EXPECT_LT(std::abs(bias[c] / blocks), 2.0) << what << ": colour shifted in channel " << c;
+    EXPECT_LT(absolute / (blocks * 3), 3.0) << what << ": mean error beyond the encoder's";
+    EXPECT_LT(off, blocks * 15 / 1000) << what << ": a part of the picture differs";
+}
+
+// The sample theme, whose pictures change behind masks in time with the music: the snapshot at
+// t and the video's frame at t agree in the middle of a transition (2 s, the heart half open),
+// on a still picture with its caption (3.6 s) and at the very start.
+TEST(RecordedFrame, MatchesTheSnapshotOfTheSameTime) {
+    std::string why;
+    if (!kn::HeadlessGpuContext::DisplayAvailable(&why)) GTEST_SKIP() << "no EGL display: " << why;
+    ScratchFolder dir;
+    auto made = RunCommand(Quote(kExamples + "/make-sample-media.sh") + " " + Quote(dir.File("theme")), true);
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    const std::string theme = dir.File("theme/sample-theme.json");
+    const std::string video = dir.File("sample.mp4");
+    auto run = RunCommand(kKinora + " render " + Quote(theme) + " --quality low -o " + Quote(video), true);
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    auto shot = RunCommand(kKinora + " snapshot " + Quote(theme) + " --at 2,3.6,0 --size 360x640 -o " +
+                               Quote(dir.File("shots")),
+                           true);
+    ASSERT_EQ(shot.exitCode, 0) << shot.output;
+    struct Case {
+        const char* label;
+        int frame;  // the time at 30 frames per second
+    } cases[] = {{"2", 60}, {"3.6", 108}, {"0", 0}};
+    for (const Case& c : cases) {
+        kn::DecodeResult snapshot = kn::ImageDecoder::DecodeFile(dir.File(std::string("shots/snapshot-") + c.label + ".png"));
+        ASSERT_TRUE(snapshot.Ok()) << snapshot.error;
+        ASSERT_EQ(snapshot.image.width, 360);
+        ASSERT_EQ(snapshot.image.height, 640);
+        ExpectSamePicture(DecodeFrameRgb(video, c.frame, 360, 640), snapshot.image, std::string("at ") + c.label + " s");
+    }
+    // A frame one step of the transition away differs: the comparison sees the transition move.
+    kn::DecodeResult mid = kn::ImageDecoder::DecodeFile(dir.File("shots/snapshot-2.png"));
+    ASSERT_TRUE(mid.Ok());
+    const std::vector<uint8_t> later = DecodeFrameRgb(video, 75, 360, 640);
+    double moved = 0.0;
+    for (int y = 0; y < 640; ++y)
+        for (int x = 0; x < 360; ++x) {
+            const auto p = mid.image.Pixel(x, y);
+            const size_t i = (static_cast<size_t>(y) * 360 + static_cast<size_t>(x)) * 3;
+            for (size_t ch = 0; ch < 3; ++ch) moved += std::abs(static_cast<double>(later[i + ch]) - p[ch]);
+        }
+    EXPECT_GT(moved / (360.0 * 640.0 * 3.0), 6.0) << "half a second later the heart has grown";
 }
 
 }  // namespace

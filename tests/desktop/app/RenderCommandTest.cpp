@@ -35,8 +35,9 @@ TEST(RenderCommand, SampleThemeBecomesAnH264VideoWithItsMusic) {
     nlohmann::json video = StreamOf(probe, "video");
     nlohmann::json audio = StreamOf(probe, "audio");
     EXPECT_EQ(video.value("codec_name", ""), "h264");
-    EXPECT_EQ(video.value("width", 0), 720);
-    EXPECT_EQ(video.value("height", 0), 1280);
+    // The quality view opens on high: the host's encoder scales the 720 x 1280 frames up.
+    EXPECT_EQ(video.value("width", 0), 1080);
+    EXPECT_EQ(video.value("height", 0), 1920);
     // 4.5 s of music at 30 frames per second: the recorder's 0.2 s past the music are cut.
     EXPECT_NEAR(std::stoi(video.value("nb_read_frames", "0")), 135, 4);
     EXPECT_EQ(audio.value("codec_name", ""), "aac");
@@ -44,15 +45,15 @@ TEST(RenderCommand, SampleThemeBecomesAnH264VideoWithItsMusic) {
 
     // Three pictures at 1.5 s each, each fading in over 2 s: the dusk sky first, the sea last
     // (their top-left corners, taken late in each picture's time, when the fade is nearly done).
-    ExpectColour(DecodeFrameRgb(out, 42, 720, 1280), 720, 4, 4, {0x1e, 0x3c, 0x72}, "first picture");
+    ExpectColour(DecodeFrameRgb(out, 42, 1080, 1920), 1080, 6, 6, {0x1e, 0x3c, 0x72}, "first picture");
     // The last frame: the video ends with the music (a few frames short of it at most).
     const int last = std::stoi(video.value("nb_read_frames", "1")) - 1;
-    ExpectColour(DecodeFrameRgb(out, last, 720, 1280), 720, 4, 4, {0x40, 0xc9, 0xc6}, "last picture");
+    ExpectColour(DecodeFrameRgb(out, last, 1080, 1920), 1080, 6, 6, {0x40, 0xc9, 0xc6}, "last picture");
     // The first change is the theme's heart, halfway at 2 s: the dusk picture still shows in the
     // corner while the middle already shows the next picture (far from the dusk's orange).
-    const std::vector<uint8_t> heart = DecodeFrameRgb(out, 60, 720, 1280);
-    ExpectColour(heart, 720, 4, 4, {0x1e, 0x3c, 0x72}, "outside the heart");
-    const size_t middle = (640u * 720u + 360u) * 3u;
+    const std::vector<uint8_t> heart = DecodeFrameRgb(out, 60, 1080, 1920);
+    ExpectColour(heart, 1080, 6, 6, {0x1e, 0x3c, 0x72}, "outside the heart");
+    const size_t middle = (960u * 1080u + 540u) * 3u;
     EXPECT_GT(std::abs(static_cast<int>(heart.at(middle)) - 0xf2) + std::abs(static_cast<int>(heart.at(middle + 1)) - 0xa5), 120)
         << "the middle of the frame still shows the first picture halfway through the heart";
     // Nothing else is left next to the output.

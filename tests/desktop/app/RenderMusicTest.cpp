@@ -36,7 +36,7 @@ void Encode(const std::string& wav, const std::string& out) {
 TEST(RenderMusic, TheVideoEndsWithTheMusic) {
     ThemeFolder f;
     const std::string theme = f.Theme(f.Simple(2, f.Music("m.wav", 1.0)));
-    const CommandResult r = Kinora("render " + Quote(theme) + " -o " + Quote(f.File("o.mp4")));
+    const CommandResult r = Kinora("render " + Quote(theme) + " --quality low -o " + Quote(f.File("o.mp4")));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const nlohmann::json probe = Probe(f.File("o.mp4"), true);
     EXPECT_LE(Seconds(probe, "video"), 1.0 + 1e-3);
@@ -45,7 +45,7 @@ TEST(RenderMusic, TheVideoEndsWithTheMusic) {
     EXPECT_LE(std::stoi(StreamOf(probe, "video").value("nb_read_frames", "0")), 30);
     // The summary line: file, size, length, resolution, frame rate.
     EXPECT_NE(r.output.find(f.File("o.mp4") + ": "), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find(" s, 720x1280, 30 fps"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(" s, 360x640, 30 fps"), std::string::npos) << r.output;
     // Normal events are not errors: the system's own log lines stay out of a plain run.
     EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("no handler"), std::string::npos) << r.output;
@@ -63,7 +63,7 @@ TEST(RenderMusic, DamagedButPlayableMusicIsMerged) {
     for (const char* music : {"flipped.mp3", "flipped.m4a", "truncated.wav"}) {
         const std::string theme = f.Theme(f.Simple(1, music), std::string(music) + ".json");
         const std::string out = f.File(std::string(music) + ".mp4");
-        const CommandResult r = Kinora("render " + Quote(theme) + " -o " + Quote(out));
+        const CommandResult r = Kinora("render " + Quote(theme) + " --quality low -o " + Quote(out));
         ASSERT_EQ(r.exitCode, 0) << music << "\n" << r.output;
         const nlohmann::json probe = Probe(out);
         EXPECT_EQ(StreamOf(probe, "audio").value("codec_name", ""), "aac") << music;
@@ -92,7 +92,7 @@ TEST(RenderMusic, LongMusicIsAcceptedAndFadesWhereItIsCut) {
                                           true);
     ASSERT_EQ(made.exitCode, 0) << made.output;
     const std::string out = f.File("o.mp4");
-    const CommandResult r = Kinora("render " + Quote(f.Theme(f.Simple(1, "long.wav"))) + " --max-length 1.3 -o " + Quote(out));
+    const CommandResult r = Kinora("render " + Quote(f.Theme(f.Simple(1, "long.wav"))) + " --max-length 1.3 --quality low -o " + Quote(out));
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const nlohmann::json probe = Probe(out);
     EXPECT_NEAR(Seconds(probe, "audio"), 1.5, 0.06);

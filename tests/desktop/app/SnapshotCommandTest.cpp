@@ -34,7 +34,6 @@ int WhiteIn(const kn::Image& image, int top, int bottom) {
     for (int y = top; y < bottom; ++y)
         for (int x = 0; x < image.width; ++x) {
             const auto p = image.Pixel(x, y);
-            // The caption fades in with its picture: at 1.5 s of the 2 s fade it is ~94 % white.
             n += p[0] > 200 && p[1] > 200 && p[2] > 200;
         }
     return n;
@@ -44,24 +43,30 @@ TEST_F(SnapshotCommand, WritesTheFirstPictureFullScreenWithItsCaptionWhereTheRec
     const std::string out = folder.File("shots");
     const test::CommandResult r = test::RunCommand(test::Quote(kKinora) + " snapshot " +
                                                    test::Quote(folder.File("theme/sample-theme.json")) +
-                                                   " --at 1.5,0 --size 180x320 -o " + test::Quote(out));
+                                                   " --at 1.2,0 --size 180x320 -o " + test::Quote(out));
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.output, out + "/snapshot-0.png\n" + out + "/snapshot-1.5.png\n") << "in time order";
+    EXPECT_EQ(r.output, out + "/snapshot-0.png\n" + out + "/snapshot-1.2.png\n") << "in time order";
 
     const kn::DecodeResult start = kn::ImageDecoder::DecodeFile(out + "/snapshot-0.png");
-    const kn::DecodeResult later = kn::ImageDecoder::DecodeFile(out + "/snapshot-1.5.png");
+    const kn::DecodeResult later = kn::ImageDecoder::DecodeFile(out + "/snapshot-1.2.png");
     ASSERT_TRUE(start.Ok()) << start.error;
     ASSERT_TRUE(later.Ok()) << later.error;
     ASSERT_EQ(later.image.width, 180);
     ASSERT_EQ(later.image.height, 320);
-    // The dusk picture from corner to corner: blue at the top left, orange at the bottom right.
-    const auto topLeft = later.image.Pixel(1, 1), bottomRight = later.image.Pixel(178, 318);
-    EXPECT_GT(topLeft[2], topLeft[0]);
-    EXPECT_GT(bottomRight[0], bottomRight[2]);
-    // "Evening walk" (12 characters, left/top): the top row, white; none before the loop styled it.
-    EXPECT_EQ(WhiteIn(start.image, 0, 320), 0);
-    EXPECT_GT(WhiteIn(later.image, 35, 75), 20);
-    EXPECT_EQ(WhiteIn(later.image, 75, 320), 0);
+    // Times count from the start of the recording, which restarts the slideshow on its first
+    // picture, shown whole: the dusk from corner to corner (blue at the top left, orange at the
+    // bottom right) until the first change at 1.5 s, with "Evening walk" (left/top) white in the
+    // top rows and nothing white below.
+    ASSERT_EQ(start.image.width, 180);
+    ASSERT_EQ(start.image.height, 320);
+    for (const kn::Image* image : {&start.image, &later.image}) {
+        const auto topLeft = image->Pixel(1, 1), bottomRight = image->Pixel(178, 318);
+        EXPECT_GT(topLeft[2], topLeft[0] + 40);
+        EXPECT_GT(bottomRight[0], bottomRight[2] + 40);
+        EXPECT_GT(WhiteIn(*image, 35, 75), 100) << "the caption is where the record says";
+        EXPECT_EQ(WhiteIn(*image, 0, 35), 0);
+        EXPECT_EQ(WhiteIn(*image, 75, 320), 0);
+    }
 }
 
 TEST_F(SnapshotCommand, RefusesWhatItCannotUse) {

@@ -79,7 +79,7 @@ TEST_F(ThemeEffects, APackageThatCannotBeOpenedIsReportedAndLeftOut) {
                                     {"framePath", {{"path", "no-such-frames.zip"}, {"isReload", true}}}};
     std::string output;
     const kn::Image shot = Snapshot(Theme("missing", missing), folder.File("missing"), &output);
-    EXPECT_NE(output.find("kinora snapshot: the frame package"), std::string::npos) << output;
+    EXPECT_NE(output.find("kinora snapshot: framePath.path: warning: no such file"), std::string::npos) << output;
     ASSERT_EQ(shot.width, 180);
     EXPECT_LT(Difference(plain, shot, 0, 0, 24), 3.0);
 }
