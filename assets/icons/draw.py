@@ -176,6 +176,8 @@ ICONS = {
     # A house.
     "home": union(line((3.5, 11.5), (12, 4), (20.5, 11.5)), line((6, 9.5), (6, 20), (18, 20), (18, 9.5)),
                   line((10, 20), (10, 14), (14, 14), (14, 20))),
+    # Three quarters of a ring: the waiting spinner (turned by the screen).
+    "spinner": arc(12, 12, 8.5, 0, 270),
     # A check mark.
     "check": line((5, 12.5), (10, 17.5), (19, 7)),
 }

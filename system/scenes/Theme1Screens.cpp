@@ -12,6 +12,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Slider.h"
 #include "engine/ui/UiText.h"
+#include "engine/ui/VerticalLayoutGroup.h"
+#include "engine/tween/Tweens.h"
 #include "system/audio/MuteUnmuteButton.h"
 #include "system/effects/CategoriesSelectionUI.h"
 #include "system/effects/EqulizerSelectionUI.h"
@@ -50,6 +52,7 @@ constexpr int kLoaderOrder = 60;
 constexpr float kToolSpacing = 104.0f;   // between toolbar buttons, centre to centre
 constexpr float kToolTop = 330.0f;       // the first toolbar button's centre above the middle
 constexpr float kToolEdge = 58.0f;       // toolbar button centres from the screen's side
+constexpr float kToolCell = 96.0f;       // a toolbar button's tappable square
 constexpr float kDisc = 64.0f;           // a tool button's round background
 constexpr float kIcon = 34.0f;
 constexpr float kTopBarY = 70.0f;        // the top bar's centre below the top edge
@@ -181,7 +184,7 @@ public:
                     const std::string& label, kn::Component* target, const std::string& handler) {
         Tool out;
         out.object = Object(name, parent);
-        Fixed(out.object, {0.5f, 0.5f}, {96.0f, 96.0f}, position);
+        Fixed(out.object, {0.5f, 0.5f}, {kToolCell, kToolCell}, position);
         // The whole cell takes the tap (an invisible hit area around the disc and label).
         Plain(out.object, kn::Color::Clear());
         kn::GameObject* disc = Object("Disc", out.object);
@@ -191,8 +194,8 @@ public:
         Fixed(i, {0.5f, 0.5f}, {kIcon, kIcon}, {0.0f, 12.0f});
         out.icon = IconImage(i, icon);
         kn::GameObject* text = Object("Label", out.object);
-        Fixed(text, {0.5f, 0.5f}, {110.0f, 26.0f}, {0.0f, -35.0f});
-        Text(text, label, 17.0f);
+        Fixed(text, {0.5f, 0.5f}, {116.0f, 26.0f}, {0.0f, -35.0f});
+        Text(text, label, 16.0f);
         out.button = out.object->AddComponent<kn::Button>();
         if (target) out.button->AddHandler(target, handler);
         return out;
@@ -249,18 +252,19 @@ private:
 // value and a white knob.
 kn::Slider* MakeSlider(Builder& b, kn::GameObject* parent, const std::string& name, kn::Vec2 position,
                        const std::string& icon, const std::string& label) {
-    constexpr float kWidth = 300.0f, kTrackHeight = 8.0f, kKnob = 30.0f;
+    // The group: an icon on the left, the caption over the track to its right.
+    constexpr float kWidth = 262.0f, kTrackHeight = 8.0f, kKnob = 30.0f, kIconSide = 26.0f, kLead = 40.0f;
     kn::GameObject* group = b.Object(name + "Group", parent);
-    Builder::Fixed(group, {0.5f, 1.0f}, {kWidth + 60.0f, 64.0f}, position);
+    Builder::Fixed(group, {0.5f, 1.0f}, {kLead + kWidth, 64.0f}, position);
     kn::GameObject* i = b.Object("Icon", group);
-    Builder::Fixed(i, {0.0f, 0.5f}, {28.0f, 28.0f}, {16.0f, 4.0f});
+    Builder::Fixed(i, {0.0f, 0.5f}, {kIconSide, kIconSide}, {kIconSide / 2.0f, -6.0f});
     b.IconImage(i, icon, kMuted);
     kn::GameObject* caption = b.Object("Label", group);
-    Builder::Fixed(caption, {0.0f, 1.0f}, {kWidth, 22.0f}, {60.0f + kWidth / 2.0f, -6.0f});
+    Builder::Fixed(caption, {0.0f, 1.0f}, {kWidth, 22.0f}, {kLead + kWidth / 2.0f, -8.0f});
     b.Text(caption, label, 16.0f, kn::HorizontalAlign::Left, kMuted);
 
     kn::GameObject* o = b.Object(name, group);
-    Builder::Fixed(o, {0.0f, 0.5f}, {kWidth, 40.0f}, {44.0f + kWidth / 2.0f, -6.0f});
+    Builder::Fixed(o, {0.0f, 0.5f}, {kWidth, 40.0f}, {kLead + kWidth / 2.0f, -12.0f});
     b.Plain(o, kn::Color::Clear());  // the whole row takes presses and drags
     kn::GameObject* track = b.Object("Track", o);
     Builder::Fixed(track, {0.5f, 0.5f}, {kWidth, kTrackHeight});
@@ -281,18 +285,21 @@ kn::Slider* MakeSlider(Builder& b, kn::GameObject* parent, const std::string& na
 }
 
 void BuildToolbars(Builder& b, kn::GameObject* root, ViewAniamtionUI* screen) {
-    kn::GameObject* left = b.Object("LeftUI", root);
-    auto* leftRect = left->AddComponent<kn::RectTransform>();
-    leftRect->anchorMin = {0.0f, 0.5f};
-    leftRect->anchorMax = {0.0f, 0.5f};
-    leftRect->sizeDelta = {2 * kToolEdge, 1280.0f};
-    leftRect->anchoredPosition = {kToolEdge, 0.0f};
-    kn::GameObject* right = b.Object("RightUI", root);
-    auto* rightRect = right->AddComponent<kn::RectTransform>();
-    rightRect->anchorMin = {1.0f, 0.5f};
-    rightRect->anchorMax = {1.0f, 0.5f};
-    rightRect->sizeDelta = {2 * kToolEdge, 1280.0f};
-    rightRect->anchoredPosition = {-kToolEdge, 0.0f};
+    // Two columns whose top buttons sit level; a button switched off (video, text, transitions)
+    // leaves no gap.
+    auto column = [&](const char* name, float side) {
+        kn::GameObject* o = b.Object(name, root);
+        auto* rect = o->AddComponent<kn::RectTransform>();
+        const float height = kToolSpacing * 6.0f;
+        rect->anchorMin = rect->anchorMax = {side, 0.5f};
+        rect->sizeDelta = {2 * kToolEdge, height};
+        rect->anchoredPosition = {side == 0.0f ? kToolEdge : -kToolEdge, kToolTop + kToolCell / 2.0f - height / 2.0f};
+        auto* layout = o->AddComponent<kn::VerticalLayoutGroup>();
+        layout->spacing = kToolSpacing - kToolCell;
+        return o;
+    };
+    kn::GameObject* left = column("LeftUI", 0.0f);
+    kn::GameObject* right = column("RightUI", 1.0f);
     screen->leftUI = left;
     screen->rightUI = right;
 
@@ -326,6 +333,8 @@ void BuildToolbars(Builder& b, kn::GameObject* root, ViewAniamtionUI* screen) {
     }
     mute.button->AddHandler(screen, "OnMuteUnMuteGUI");
     screen->muteGUI = mute.icon;
+    left->GetComponent<kn::VerticalLayoutGroup>()->Arrange();
+    right->GetComponent<kn::VerticalLayoutGroup>()->Arrange();
 }
 
 void BuildTopBar(Builder& b, kn::GameObject* root, ViewAniamtionUI* screen) {
@@ -367,14 +376,14 @@ SlideMenu* BuildSlideMenu(Builder& b, kn::GameObject* root, ViewAniamtionUI* scr
     headerRect->pivot = {0.5f, 1.0f};
     headerRect->sizeDelta = {0.0f, kHeaderHeight};
     kn::GameObject* openButton = b.Object("OpenButton", header);
-    Builder::Fixed(openButton, {0.5f, 1.0f}, {120.0f, 40.0f}, {0.0f, -20.0f});
+    Builder::Fixed(openButton, {0.5f, 1.0f}, {120.0f, 36.0f}, {0.0f, -18.0f});
     b.Plain(openButton, kn::Color::Clear());
     kn::GameObject* grip = b.Object("Icon", openButton);
     Builder::Fixed(grip, {0.5f, 0.5f}, {30.0f, 30.0f});
     b.IconImage(grip, "chevron", kMuted);
 
-    kn::Slider* speed = MakeSlider(b, header, "ParticleSpeedSlider", {-180.0f, -40.0f}, "particles", "Effect speed");
-    kn::Slider* beat = MakeSlider(b, header, "BeatSlider", {180.0f, -40.0f}, "equalizer", "Beat sensitivity");
+    kn::Slider* speed = MakeSlider(b, header, "ParticleSpeedSlider", {-172.0f, -64.0f}, "particles", "Effect speed");
+    kn::Slider* beat = MakeSlider(b, header, "BeatSlider", {172.0f, -64.0f}, "equalizer", "Beat sensitivity");
     speed->AddHandler(screen, "SetParticleSpeed");
     beat->AddHandler(screen, "SetBeatSenisitivity");
     screen->particleSpeedSlider = speed;
@@ -455,10 +464,10 @@ ViewExit* BuildExit(Builder& b, ViewAniamtionUI* screen) {
     auto* view = PopupView<ViewExit>(b, "ViewExit", kn::CanvasMode::Camera, kExitOrder);
     kn::GameObject* o = view->gameObject();
     b.Scrim(o);
-    kn::GameObject* card = b.Card(o, "Dialog", {600.0f, 330.0f}, {0.0f, 0.0f}, "Leave this video?",
+    kn::GameObject* card = b.Card(o, "Dialog", {600.0f, 300.0f}, {0.0f, 0.0f}, "Leave this video?",
                                   "Your changes will not be kept.");
-    b.PillButton(card, "NoButton", {0.5f, 0.0f}, {250.0f, 72.0f}, {-135.0f, 70.0f}, "Stay", kChip, view, "OnNoButton");
-    b.PillButton(card, "HomeButton", {0.5f, 0.0f}, {250.0f, 72.0f}, {135.0f, 70.0f}, "Leave", kAccent, view,
+    b.PillButton(card, "NoButton", {0.5f, 0.0f}, {250.0f, 72.0f}, {-135.0f, 64.0f}, "Stay", kChip, view, "OnNoButton");
+    b.PillButton(card, "HomeButton", {0.5f, 0.0f}, {250.0f, 72.0f}, {135.0f, 64.0f}, "Leave", kAccent, view,
                  "OnHomeButton", "home");
     screen->exitCanvasUI = view->canvas;
     return view;
@@ -468,7 +477,7 @@ ViewQuality* BuildQuality(Builder& b) {
     auto* view = PopupView<ViewQuality>(b, "ViewQuality", kn::CanvasMode::Overlay, kPopupOrder);
     kn::GameObject* o = view->gameObject();
     b.Scrim(o);
-    constexpr float kWidth = 660.0f, kHeight = 470.0f;
+    constexpr float kWidth = 660.0f, kHeight = 430.0f;
     kn::GameObject* sheet = b.Object("Sheet", o);
     Builder::Fixed(sheet, {0.5f, 0.0f}, {kWidth, kHeight}, {0.0f, kHeight / 2.0f + 30.0f});
     b.Shape(sheet, {kWidth, kHeight}, 32.0f, kSurfaceSolid);
@@ -513,9 +522,9 @@ ViewQuality* BuildQuality(Builder& b) {
         b.Text(size, c.size, 19.0f, kn::HorizontalAlign::Center, kMuted);
         chip->AddComponent<kn::Button>()->AddHandler(view, c.handler);
     }
-    b.PillButton(sheet, "NoButton", {0.5f, 0.0f}, {280.0f, 76.0f}, {-150.0f, 70.0f}, "Cancel", kChip, view,
+    b.PillButton(sheet, "NoButton", {0.5f, 0.0f}, {280.0f, 76.0f}, {-150.0f, 66.0f}, "Cancel", kChip, view,
                  "OnNoButton");
-    view->saveButton = b.PillButton(sheet, "SaveButton", {0.5f, 0.0f}, {280.0f, 76.0f}, {150.0f, 70.0f}, "Save video",
+    view->saveButton = b.PillButton(sheet, "SaveButton", {0.5f, 0.0f}, {280.0f, 76.0f}, {150.0f, 66.0f}, "Save video",
                                     kAccent, view, "SaveVideo", "save");
     return view;
 }
@@ -524,10 +533,10 @@ ViewWarning* BuildWarning(Builder& b) {
     auto* view = PopupView<ViewWarning>(b, "ViewWarning", kn::CanvasMode::Overlay, kPopupOrder);
     kn::GameObject* o = view->gameObject();
     b.Scrim(o);
-    kn::GameObject* card = b.Card(o, "Dialog", {600.0f, 330.0f}, {0.0f, 0.0f}, "Reload the theme?",
+    kn::GameObject* card = b.Card(o, "Dialog", {600.0f, 300.0f}, {0.0f, 0.0f}, "Reload the theme?",
                                   "It starts again from the beginning.");
-    b.PillButton(card, "NoButton", {0.5f, 0.0f}, {250.0f, 72.0f}, {-135.0f, 70.0f}, "Cancel", kChip, view, "OnNoButton");
-    b.PillButton(card, "ReloadButton", {0.5f, 0.0f}, {250.0f, 72.0f}, {135.0f, 70.0f}, "Reload", kAccent, view,
+    b.PillButton(card, "NoButton", {0.5f, 0.0f}, {250.0f, 72.0f}, {-135.0f, 64.0f}, "Cancel", kChip, view, "OnNoButton");
+    b.PillButton(card, "ReloadButton", {0.5f, 0.0f}, {250.0f, 72.0f}, {135.0f, 64.0f}, "Reload", kAccent, view,
                  "ReloadTheme");
     return view;
 }
@@ -550,7 +559,7 @@ ViewEditText* BuildEditText(Builder& b) {
     auto* view = PopupView<ViewEditText>(b, "ViewEditText", kn::CanvasMode::Overlay, kPopupOrder);
     kn::GameObject* o = view->gameObject();
     b.Scrim(o);
-    kn::GameObject* card = b.Card(o, "Dialog", {640.0f, 400.0f}, {0.0f, 160.0f}, "Your text",
+    kn::GameObject* card = b.Card(o, "Dialog", {640.0f, 370.0f}, {0.0f, 160.0f}, "Your text",
                                   "Up to 14 letters fit the effect best");
     // The field: a dark rounded box with the typed text, or the placeholder while it is empty.
     kn::GameObject* field = b.Object("InputField", card);
@@ -585,20 +594,32 @@ LoaderManager* BuildLoader(Builder& b) {
     kn::GameObject* ui = b.Object("Loader", o);
     Builder::Stretch(ui);
     b.Plain(ui, kn::Color{0.02f, 0.02f, 0.04f, 0.80f});  // covers and blocks the editing screen
+    constexpr float kCardW = 520.0f, kCardH = 360.0f;
     kn::GameObject* card = b.Object("Card", ui);
-    Builder::Fixed(card, {0.5f, 0.5f}, {520.0f, 300.0f});
-    b.Shape(card, {520.0f, 300.0f}, 32.0f, kSurfaceSolid);
+    Builder::Fixed(card, {0.5f, 0.5f}, {kCardW, kCardH});
+    b.Shape(card, {kCardW, kCardH}, 32.0f, kSurfaceSolid);
+    // A ring turning for as long as the overlay shows.
+    kn::GameObject* spinner = b.Object("Spinner", card);
+    auto* spinnerRect = Builder::Fixed(spinner, {0.5f, 1.0f}, {56.0f, 56.0f}, {0.0f, -64.0f});
+    b.IconImage(spinner, "spinner", kAccent);
+    kn::Tweens::Rotate(*spinnerRect, -360.0f, 1.0, kn::RotateMode::FastBeyond360)
+        .SetEase(kn::Ease::Linear)
+        .SetLoops(-1, kn::LoopType::Restart);
     kn::GameObject* heading = b.Object("Heading", card);
-    Builder::Fixed(heading, {0.5f, 1.0f}, {460.0f, 50.0f}, {0.0f, -60.0f});
+    Builder::Fixed(heading, {0.5f, 1.0f}, {kCardW - 60.0f, 50.0f}, {0.0f, -134.0f});
     loader->headerText = b.Text(heading, "", 30.0f);
 
+    // The save's progress; the heading is empty while it shows, so it names what runs.
     kn::GameObject* percentage = b.Object("Percentage", card);
-    Builder::Fixed(percentage, {0.5f, 0.0f}, {440.0f, 150.0f}, {0.0f, 105.0f});
+    Builder::Fixed(percentage, {0.5f, 0.0f}, {440.0f, 220.0f}, {0.0f, 140.0f});
+    kn::GameObject* what = b.Object("Label", percentage);
+    Builder::Fixed(what, {0.5f, 1.0f}, {440.0f, 36.0f}, {0.0f, -18.0f});
+    b.Text(what, "Saving your video", 24.0f, kn::HorizontalAlign::Center, kMuted);
     kn::GameObject* value = b.Object("Text", percentage);
-    Builder::Fixed(value, {0.5f, 1.0f}, {440.0f, 80.0f}, {0.0f, -40.0f});
+    Builder::Fixed(value, {0.5f, 1.0f}, {440.0f, 80.0f}, {0.0f, -90.0f});
     loader->loadingPercentageText = b.Text(value, "0 %", 56.0f);
     kn::GameObject* bar = b.Object("Bar", percentage);
-    Builder::Fixed(bar, {0.5f, 0.0f}, {440.0f, 14.0f}, {0.0f, 30.0f});
+    Builder::Fixed(bar, {0.5f, 0.0f}, {440.0f, 14.0f}, {0.0f, 40.0f});
     b.Shape(bar, {440.0f, 14.0f}, 7.0f, kTrack);
     kn::GameObject* fill = b.Object("Fill", bar);
     Builder::Stretch(fill);
@@ -609,7 +630,7 @@ LoaderManager* BuildLoader(Builder& b) {
     percentage->SetActive(false);
 
     kn::GameObject* warning = b.Object("Warning", ui);
-    Builder::Fixed(warning, {0.5f, 0.5f}, {600.0f, 60.0f}, {0.0f, -200.0f});
+    Builder::Fixed(warning, {0.5f, 0.5f}, {600.0f, 60.0f}, {0.0f, -kCardH / 2.0f - 50.0f});
     b.Text(warning, "Keep the app open until your video is saved", 22.0f, kn::HorizontalAlign::Center, kMuted);
     warning->SetActive(false);
     ui->SetActive(false);
@@ -618,13 +639,13 @@ LoaderManager* BuildLoader(Builder& b) {
     kn::GameObject* dialog = b.Object("ExitDialog", o);
     Builder::Stretch(dialog);
     b.Plain(dialog, kScrim);
-    kn::GameObject* box = b.Card(dialog, "Dialog", {600.0f, 330.0f}, {0.0f, 0.0f}, "Stop saving?",
+    kn::GameObject* box = b.Card(dialog, "Dialog", {600.0f, 300.0f}, {0.0f, 0.0f}, "Stop saving?",
                                  "The video so far is thrown away.");
     auto* keepGoing = box->AddComponent<ScreenControl>();
     keepGoing->object = dialog;
-    b.PillButton(box, "NoButton", {0.5f, 0.0f}, {250.0f, 72.0f}, {-135.0f, 70.0f}, "Keep saving", kChip, keepGoing,
+    b.PillButton(box, "NoButton", {0.5f, 0.0f}, {250.0f, 72.0f}, {-135.0f, 64.0f}, "Keep saving", kChip, keepGoing,
                  "HideObject");
-    b.PillButton(box, "YesButton", {0.5f, 0.0f}, {250.0f, 72.0f}, {135.0f, 70.0f}, "Stop", kAccent, loader,
+    b.PillButton(box, "YesButton", {0.5f, 0.0f}, {250.0f, 72.0f}, {135.0f, 64.0f}, "Stop", kAccent, loader,
                  "OnYesButton");
     dialog->SetActive(false);
 

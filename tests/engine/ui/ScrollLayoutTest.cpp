@@ -6,6 +6,7 @@
 #include "engine/ui/HorizontalLayoutGroup.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/VerticalLayoutGroup.h"
 
 namespace {
 
@@ -89,6 +90,46 @@ TEST_F(Strip, APositionSetBeforeTheRowGrewIsMeasuredOnTheNewRow) {
     EXPECT_NEAR(scroll->horizontalNormalizedPosition(), 0.5f, 1e-4f);
     scroll->SetHorizontalNormalizedPosition(0.0f);
     EXPECT_NEAR(scroll->ContentRect().x, 0.0f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+// A column 600 units tall, centred in the layer: children from its top edge down, a switched-off
+// one leaving no gap, and the column closing up again when one goes off later.
+TEST(Column, PlacesActiveChildrenTopToBottomAndClosesUpOverSwitchedOffOnes) {
+    kn::Engine engine;
+    kn::Scene& scene = engine.CreateScene("ui");
+    kn::GameObject* layer = scene.CreateObject("Layer");
+    layer->AddComponent<kn::Canvas>()->SetTargetSize(720, 1280);
+    layer->AddComponent<kn::RectTransform>();
+    kn::GameObject* columnObject = scene.CreateObject("column", layer);
+    columnObject->AddComponent<kn::RectTransform>()->SetFixed({0.5f, 0.5f}, {100, 600});
+    auto* column = columnObject->AddComponent<kn::VerticalLayoutGroup>();
+    column->spacing = 10;
+    column->paddingTop = 20;
+    auto item = [&](float height, bool active) {
+        kn::GameObject* o = scene.CreateObject("item", columnObject);
+        auto* rt = o->AddComponent<kn::RectTransform>();
+        rt->SetFixed({0.2f, 0.9f}, {60, height}, {33, 44});
+        o->SetActive(active);
+        return rt;
+    };
+    kn::RectTransform* a = item(80, true);
+    kn::RectTransform* hidden = item(500, false);
+    kn::RectTransform* b = item(40, true);
+    column->Arrange();
+    // Centres in the column's space (its pivot is its centre; its top edge at y = 300).
+    EXPECT_NEAR(a->localPosition().y, 300 - 20 - 40, 1e-3f);
+    EXPECT_NEAR(b->localPosition().y, 300 - 20 - 80 - 10 - 20, 1e-3f);
+    EXPECT_NEAR(a->localPosition().x, 0, 1e-3f);
+    EXPECT_NEAR(b->localPosition().x, 0, 1e-3f);
+    hidden->gameObject()->SetActive(true);
+    a->gameObject()->SetActive(false);
+    engine.Step();  // arranged again after the frame's routines
+    EXPECT_NEAR(hidden->localPosition().y, 300 - 20 - 250, 1e-3f);
+    EXPECT_NEAR(b->localPosition().y, 300 - 20 - 500 - 10 - 20, 1e-3f);
 }
 
 }  // namespace
