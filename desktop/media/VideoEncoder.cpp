@@ -20,6 +20,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <libyuv/convert.h>
+#include <libyuv/scale.h>
+
 namespace kinora::desktop {
 
 struct VideoEncoder::Impl {
@@ -176,6 +179,20 @@ bool VideoEncoder::Impl::Send(const AVFrame* frame) {
 // The slot's memory is lent to the encoder for one Send: libx264 copies the picture during the
 // call, so a reference-counted wrapper that frees nothing spares FFmpeg's own copy of it.
 bool VideoEncoder::Impl::EncodeYuvSlot(FrameSlot& slot) {
+    if (slot.width != settings.width || slot.height != settings.height) {
+        // A frame of another size (the drawing size, not the file's): scaled plane by plane.
+        if (av_frame_make_writable(picture) < 0) {
+            Fail("out of memory for a video frame");
+            return false;
+        }
+        const uint8_t* base = slot.rgba.data();
+        libyuv::I420Scale(base + slot.planeOffset[0], slot.planeStride[0], base + slot.planeOffset[1], slot.planeStride[1],
+                          base + slot.planeOffset[2], slot.planeStride[2], slot.width, slot.height, picture->data[0],
+                          picture->linesize[0], picture->data[1], picture->linesize[1], picture->data[2],
+                          picture->linesize[2], settings.width, settings.height, libyuv::kFilterBox);
+        picture->pts = slot.index;
+        return Send(picture);
+    }
     av_frame_unref(lent);
     lent->format = AV_PIX_FMT_YUV420P;
     lent->width = settings.width;
@@ -282,14 +299,37 @@ bool VideoEncoder::PushFrame(const uint8_t* rgba, int width, int height, bool bo
     }
     FrameSlot* slot = m.queue->AcquireFree();
     if (!slot) return false;
-    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    slot->rgba.resize(bytes);
-    std::memcpy(slot->rgba.data(), rgba, bytes);
     slot->width = width;
     slot->height = height;
-    slot->bottomUp = bottomUp;
-    slot->yuv = false;
     slot->index = m.pushed++;
+    if (width % 2 == 0 && height % 2 == 0) {
+        // Converted here, at the frame's own size, straight from the caller's pixels: the queue
+        // holds 1.5 bytes a pixel instead of 4 and the frame is not copied first. The worker
+        // only scales when the file's size differs.
+        const size_t w = static_cast<size_t>(width), h = static_cast<size_t>(height);
+        slot->rgba.resize(w * h * 3 / 2);
+        slot->yuv = true;
+        slot->bottomUp = false;
+        slot->planeOffset[0] = 0;
+        slot->planeOffset[1] = w * h;
+        slot->planeOffset[2] = w * h + (w / 2) * (h / 2);
+        slot->planeStride[0] = width;
+        slot->planeStride[1] = slot->planeStride[2] = width / 2;
+        uint8_t* base = slot->rgba.data();
+        const int rowBytes = width * 4;
+        // libyuv's "ABGR" is R, G, B, A in memory; bottom-up rows are read from the last with a
+        // negative stride.
+        libyuv::ABGRToI420(bottomUp ? rgba + (h - 1) * w * 4 : rgba, bottomUp ? -rowBytes : rowBytes,
+                           base + slot->planeOffset[0], slot->planeStride[0], base + slot->planeOffset[1],
+                           slot->planeStride[1], base + slot->planeOffset[2], slot->planeStride[2], width, height);
+    } else {
+        // Odd sizes have no exact 4:2:0 layout: the worker scales and converts them.
+        const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+        slot->rgba.resize(bytes);
+        std::memcpy(slot->rgba.data(), rgba, bytes);
+        slot->bottomUp = bottomUp;
+        slot->yuv = false;
+    }
     m.queue->Submit(slot);
     return true;
 }

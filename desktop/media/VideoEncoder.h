@@ -2,8 +2,9 @@
 // H.264 video in an MP4 file from RGBA frames, the encoder behind "initCapturingDemo",
 // "renderFrame" and "stopCapturing".
 //
-// Frames of any size are copied into a bounded queue on the caller's thread and scaled,
-// converted to YUV 4:2:0 and encoded on a worker thread. When the queue is full the caller
+// Frames of any size are converted to YUV 4:2:0 (BT.601, limited range) at their own size on the
+// caller's thread, straight into a bounded queue, and scaled to the file's size (when it
+// differs) and encoded on a worker thread. When the queue is full the caller
 // waits, so no frame is ever dropped. Timestamps come from the frame index: frame n is shown at
 // n / frameRate seconds (constant frame rate), however fast or unevenly frames arrive.
 //

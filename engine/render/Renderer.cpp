@@ -142,6 +142,23 @@ bool OutsideTarget(const QuadGeometry& g, int width, int height) {
     return x1 <= 0.0f || y1 <= 0.0f || x0 >= static_cast<float>(width) || y0 >= static_cast<float>(height);
 }
 
+// An axis-aligned rectangle over the whole target (w × h pixels).
+bool CoversTarget(const QuadGeometry& g, int width, int height) {
+    if (g.vertexCount != 4) return false;
+    float x0 = g.vertices[0].x, x1 = x0, y0 = g.vertices[0].y, y1 = y0;
+    for (int i = 1; i < 4; ++i) {
+        x0 = std::min(x0, g.vertices[i].x);
+        x1 = std::max(x1, g.vertices[i].x);
+        y0 = std::min(y0, g.vertices[i].y);
+        y1 = std::max(y1, g.vertices[i].y);
+    }
+    for (int i = 0; i < 4; ++i) {
+        const QuadVertex& v = g.vertices[i];
+        if ((v.x != x0 && v.x != x1) || (v.y != y0 && v.y != y1)) return false;  // turned or skewed
+    }
+    return x0 <= 0.0f && y0 <= 0.0f && x1 >= static_cast<float>(width) && y1 >= static_cast<float>(height);
+}
+
 struct Renderer::Impl {
     ResourcePool<Texture> textures;
     ResourcePool<RenderTarget> targets;
@@ -162,6 +179,10 @@ struct Renderer::Impl {
     float view[4] = {};
     bool passHasStencil = false;
     MaskMode mask = MaskMode::Off;
+    // While a mask is written: the stencil is in use (some shape drawn into it), and a shape
+    // drawn covers the whole target (then the content needs no stencil test at all).
+    bool maskStencil = false;
+    bool maskCoversAll = false;
     std::vector<QuadVertex> vertices;
     std::vector<uint16_t> indices;
     GLuint batchTexture = 0;
@@ -211,6 +232,20 @@ struct Renderer::Impl {
         if (const Material* m = materials.GetValid(id.id))
             if (const Program* p = programs.GetValid(m->shader.id)) return *p;
         return mask == MaskMode::Writing || !plainProgram.name ? defaultProgram : plainProgram;
+    }
+
+    // The stencil set up for writing a mask shape; done at the first shape that needs it.
+    void StartMaskStencil() {
+        if (maskStencil) return;
+        Flush();
+        maskStencil = true;
+        glEnable(GL_STENCIL_TEST);
+        glStencilMask(0xFF);
+        glClearStencil(0);
+        glClear(GL_STENCIL_BUFFER_BIT);
+        glStencilFunc(GL_ALWAYS, 1, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     }
 
     void Flush() {
@@ -808,6 +843,18 @@ bool Renderer::Draw(const Quad& quad) {
         opaqueTexture = t->opaque;
     }
     if (quad.material && r.materials.State(quad.material.id) != ResourceState::Valid) return false;
+    if (r.mask == MaskMode::Writing) {
+        // A shape that passes the alpha test everywhere over the whole target lets everything
+        // through: no stencil is written for it, and the content is drawn without the test
+        // (a full-screen pass of the rasteriser spared).
+        if (!quad.material && opaqueTexture && quad.color.a > kMaskClip &&
+            CoversTarget(geometry, r.passWidth, r.passHeight)) {
+            r.maskCoversAll = true;
+            return true;
+        }
+        if (r.maskCoversAll) return true;  // nothing to add to a shape that is everything
+        r.StartMaskStencil();
+    }
     // An opaque quad replaces what is under it: the same pixels with blending off, which spares
     // the rasteriser reading the target.
     const bool blend = quad.material || !opaqueTexture || quad.color.a < 1.0f || r.mask == MaskMode::Writing;
@@ -849,15 +896,11 @@ void Renderer::BeginMask() {
         Log::Error("render: this pass's target has no stencil buffer; the mask is ignored");
         return;
     }
+    if (r.mask != MaskMode::Off) EndMask();
     r.Flush();
     r.mask = MaskMode::Writing;
-    glEnable(GL_STENCIL_TEST);
-    glStencilMask(0xFF);
-    glClearStencil(0);
-    glClear(GL_STENCIL_BUFFER_BIT);
-    glStencilFunc(GL_ALWAYS, 1, 0xFF);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    r.maskStencil = false;
+    r.maskCoversAll = false;
 }
 
 void Renderer::BeginMaskedContent() {
@@ -866,9 +909,15 @@ void Renderer::BeginMaskedContent() {
         if (r.inPass && r.passHasStencil) Log::Error("render: BeginMaskedContent without BeginMask is ignored");
         return;
     }
+    // No shape at all: an empty stencil, so that nothing shows.
+    if (!r.maskCoversAll) r.StartMaskStencil();
     r.Flush();
     r.mask = MaskMode::Content;
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (r.maskCoversAll) {
+        if (r.maskStencil) glDisable(GL_STENCIL_TEST);
+        return;
+    }
     glStencilFunc(GL_EQUAL, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glStencilMask(0x00);
@@ -882,6 +931,8 @@ void Renderer::EndMask() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
     glDisable(GL_STENCIL_TEST);
+    r.maskStencil = false;
+    r.maskCoversAll = false;
 }
 
 }  // namespace kn

@@ -56,14 +56,26 @@ DecodeResult ImageDecoder::Decode(std::span<const uint8_t> bytes, const DecodeOp
 }
 
 DecodeResult ImageDecoder::DecodeFile(const std::string& path, const DecodeOptions& options) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) {
         DecodeResult result;
         result.error = "image: cannot open " + path;
         result.unreadable = true;
         return result;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    // One buffer of the file's size, read at once: several decodes run side by side, and a
+    // buffer grown byte by byte would reach twice the file's size and be slow to fill.
+    const std::streamoff size = file.tellg();
+    std::vector<uint8_t> bytes;
+    if (size > 0) {
+        bytes.resize(static_cast<size_t>(size));
+        file.seekg(0);
+        file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(size));
+        bytes.resize(static_cast<size_t>(std::max<std::streamsize>(0, file.gcount())));
+    } else if (size < 0) {  // not seekable (a pipe): read to the end
+        file.clear();
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
     if (file.bad()) {
         DecodeResult result;
         result.error = "image: cannot read " + path;

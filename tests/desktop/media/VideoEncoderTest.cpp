@@ -101,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
     Sizes, VideoEncoderCase,
     ::testing::Values(EncodeCase{"RenderSizeUpToFullHd", 720, 1280, 1080, 1920, 90, false},
                       EncodeCase{"BottomUpRowsDownToSmall", 1080, 1920, 360, 640, 12, true},
-                      EncodeCase{"OddSourceSize", 361, 641, 480, 854, 5, false}),
+                      EncodeCase{"OddSourceSize", 361, 641, 480, 854, 5, false},
+                      EncodeCase{"SameSizeBottomUp", 320, 240, 320, 240, 6, true}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct OpenFailure {

@@ -56,6 +56,56 @@ TEST_F(RenderTest, MaskOnATargetWithoutStencilIsReportedAndIgnored) {
     EXPECT_TRUE(Near(At(image, 8, 8), kGreen));
 }
 
+// Shapes over the whole target need no stencil; what shows must be the same as with one.
+struct MaskShapeCase {
+    const char* name;
+    std::vector<Quad> shapes;
+    bool leftShows, rightShows;  // the content at (16, 32) / at the last column (63, 32)
+};
+
+class MaskShapes : public RenderTest, public ::testing::WithParamInterface<MaskShapeCase> {};
+
+TEST_P(MaskShapes, ContentShowsExactlyInsideTheShapes) {
+    const MaskShapeCase& c = GetParam();
+    renderer_->BeginPass({.clearColor = Color::Black()});
+    // A whole-target mask first, over a strip: the mask under test must not inherit its state.
+    renderer_->BeginMask();
+    renderer_->Draw(ColorQuad(0, 0, 64, 64, Color::White()));
+    renderer_->BeginMaskedContent();
+    renderer_->Draw(ColorQuad(0, 8, 64, 8, {0, 0, 1, 1}));
+    renderer_->EndMask();
+    renderer_->BeginMask();
+    for (const Quad& q : c.shapes) renderer_->Draw(q);
+    renderer_->BeginMaskedContent();
+    renderer_->Draw(ColorQuad(0, 0, 64, 64, {0, 1, 0, 1}));
+    renderer_->EndMask();
+    renderer_->Draw(ColorQuad(0, 0, 64, 8, {1, 0, 0, 1}));  // unmasked again
+    renderer_->EndPass();
+    Image image;
+    ASSERT_TRUE(renderer_->ReadDefaultTarget(image));
+    EXPECT_TRUE(Near(At(image, 16, 32), c.leftShows ? kGreen : kBlack));
+    EXPECT_TRUE(Near(At(image, 63, 32), c.rightShows ? kGreen : kBlack));
+    EXPECT_TRUE(Near(At(image, 63, 4), kRed));
+    EXPECT_TRUE(Near(At(image, 40, 12), c.leftShows ? kGreen : kBlue));
+}
+
+Quad Faint(Quad q) {
+    q.color.a = 0.001f;  // below the mask's alpha test
+    return q;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RenderTest, MaskShapes,
+    ::testing::Values(
+        MaskShapeCase{"WholeTarget", {ColorQuad(0, 0, 64, 64, Color::White())}, true, true},
+        MaskShapeCase{"LargerThanTheTarget", {ColorQuad(-10, -10, 90, 90, Color::White())}, true, true},
+        MaskShapeCase{"OneColumnShort", {ColorQuad(0, 0, 63, 64, Color::White())}, true, false},
+        MaskShapeCase{"LeftHalfThenWhole", {ColorQuad(0, 0, 32, 64, Color::White()), ColorQuad(0, 0, 64, 64, Color::White())}, true, true},
+        MaskShapeCase{"WholeThenLeftHalf", {ColorQuad(0, 0, 64, 64, Color::White()), ColorQuad(0, 0, 32, 64, Color::White())}, true, true},
+        MaskShapeCase{"WholeButBelowTheAlphaTest", {Faint(ColorQuad(0, 0, 64, 64, Color::White()))}, false, false},
+        MaskShapeCase{"NoShape", {}, false, false}),
+    [](const ::testing::TestParamInfo<MaskShapeCase>& shape) { return std::string(shape.param.name); });
+
 struct FillCase {
     const char* name;
     FillMethod method;
