@@ -18,7 +18,9 @@ ff -f lavfi -i "mandelbrot=s=720x1280:outer=normalized_iteration_count:inner=per
 # A sea: light sand at the bottom, turquoise water above.
 ff -f lavfi -i "gradients=s=720x1280:c0=0x40c9c6:c1=0xf3e3c0:x0=360:y0=300:x1=360:y1=1200:nb_colors=2,format=rgb24" \
    -frames:v 1 "$media/sea.png"
-# 4.5 s of a soft tone: three pictures at 1.5 s each.
-ff -f lavfi -i "sine=frequency=330:sample_rate=48000:duration=4.5" -ac 2 "$media/music.wav"
+# 4.5 s of a plucked tune, a note every half second (so the equalizers and beat effects have
+# something to follow): three pictures at 1.5 s each.
+ff -f lavfi -i "aevalsrc='0.6*sin(2*PI*t*(220+110*mod(floor(t*2),4)))*exp(-5*mod(t,0.5))':s=48000:d=4.5" \
+   -ac 2 "$media/music.wav"
 
 cp "$here/sample-theme.json" "$out/sample-theme.json"
