@@ -1,4 +1,5 @@
 #include "desktop/media/MediaProbe.h"
+#include "engine/media/LocalMediaInput.h"
 
 #include "desktop/media/Ffmpeg.h"
 #include "desktop/media/MediaError.h"
@@ -16,7 +17,7 @@ namespace kinora::desktop {
 double MediaProbe::DurationSeconds(const std::string& path) {
     Ffmpeg::RouteLogs();
     AVFormatContext* format = nullptr;
-    int rc = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    int rc = kn::OpenLocalMediaInput(&format, path.c_str());
     if (rc < 0) throw MediaError("cannot read media file '" + path + "': " + Ffmpeg::ErrorText(rc));
     rc = avformat_find_stream_info(format, nullptr);
     double seconds = -1.0;
@@ -53,7 +54,7 @@ std::string MediaProbe::FormatSeconds(double seconds) {
 std::string MediaProbe::FirstVideoFrameProblem(const std::string& path) {
     Ffmpeg::RouteLogs();
     AVFormatContext* format = nullptr;
-    int rc = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    int rc = kn::OpenLocalMediaInput(&format, path.c_str());
     if (rc < 0) return "not a media file (" + Ffmpeg::ErrorText(rc) + ")";
     struct Closer {
         AVFormatContext*& f;
@@ -100,7 +101,7 @@ VideoFacts MediaProbe::Video(const std::string& path) {
     VideoFacts facts;
     facts.seconds = DurationSeconds(path);
     AVFormatContext* format = nullptr;
-    int rc = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    int rc = kn::OpenLocalMediaInput(&format, path.c_str());
     if (rc < 0) throw MediaError("cannot read media file '" + path + "': " + Ffmpeg::ErrorText(rc));
     rc = avformat_find_stream_info(format, nullptr);
     const int video = rc < 0 ? -1 : av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);

@@ -1,4 +1,5 @@
 #include "desktop/media/MergeJob.h"
+#include "engine/media/LocalMediaInput.h"
 
 #include "desktop/media/Ffmpeg.h"
 #include "desktop/media/MediaError.h"
@@ -26,7 +27,7 @@ void Require(int rc, const std::string& what) {
 
 AVFormatContext* OpenInput(const std::string& path, const char* kind) {
     AVFormatContext* format = nullptr;
-    int rc = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    int rc = kn::OpenLocalMediaInput(&format, path.c_str());
     if (rc < 0) throw MediaError(std::string("cannot open ") + kind + " file '" + path + "': " + Ffmpeg::ErrorText(rc));
     rc = avformat_find_stream_info(format, nullptr);
     if (rc < 0) {

@@ -4,6 +4,7 @@
 #include "system/views/MainSceneBackKeyHandler.h"
 
 #include "system/audio/SoundManager.h"
+#include "system/host/DebugSamples.h"
 #include "system/packages/ThemeAnimationController.h"
 #include "system/recording/VideoManager.h"
 #include "system/slideshow/ThemeImageChange.h"
@@ -13,6 +14,7 @@
 #include "engine/bridge/Bridge.h"
 #include "engine/bridge/Toast.h"
 #include "engine/log/Log.h"
+#include "engine/media/audio/AudioPlayer.h"
 #include "engine/scene/Engine.h"
 #include "system/host/ConstantStrings.h"
 #include "system/host/GamePlayerPrefs.h"
@@ -36,13 +38,13 @@ void PluginInterface::Awake() {
     corexPluginClass = projectSetting.BridgeClassName();
     pluginClass = kn::BridgeClassHandle(corexPluginClass);
     activity = kn::Bridge::CurrentActivity();
-    RegisterMessage("ThemeConfig", [this](const std::string& str) { ThemeConfig(str); });
+    if (projectSetting.AppMode == ProjectSettingsData::Mode::debug) {
+        if (str.empty()) str = DebugSamples::Catalogue();
+        if (plugindata.empty()) plugindata = DebugSamples::Theme();
+    }
+    RegisterMessage("ThemeConfig", [this](const std::string& text) { ThemeConfig(text); });
     RegisterMessage("OnScreenFlag", [this](const std::string& flag) { OnScreenFlag(flag); });
-    // The device's back key in the host: the views decide what it closes.
-    RegisterMessage("OnBackTheme", [this](const std::string& flag) {
-        backKeyFlag = flag;
-        MainSceneBackKeyHandler::HideView();
-    });
+    RegisterMessage("OnBackTheme", [this](const std::string& flag) { OnBackTheme(flag); });
     RegisterMessage("OnAudioSelectionDone", [this](const std::string& data) { OnAudioSelectionDone(data); });
     // The home controls of the exit view, the text editor and the overlay's exit dialog.
     RegisterControlHandler("BackToMainView", [this] { BackToMainView(); });
@@ -53,10 +55,10 @@ void PluginInterface::Awake() {
     RegisterMessage("OnUserVolume", [this](const std::string& a) { OnUserVolume(a); });
     RegisterMessage("OnTextChangeData", [this](const std::string& a) { OnTextChangeData(a); });
     RegisterMessage("OnVideoComplete", [this](const std::string& path) { OnVideoComplete(path); });
-    RegisterMessage("OnSaveRemove", [this](const std::string& str) { OnSaveRemove(str); });
-    RegisterMessage("OnMergeComplete", [this](const std::string& str) { OnMergeComplete(str); });
-    RegisterMessage("OnMergeProgress", [](const std::string& str) {
-        if (LoaderManager* loader = LoaderManager::instance.get()) loader->SetPreviewLoader(str);
+    RegisterMessage("OnSaveRemove", [this](const std::string& text) { OnSaveRemove(text); });
+    RegisterMessage("OnMergeComplete", [this](const std::string& text) { OnMergeComplete(text); });
+    RegisterMessage("OnMergeProgress", [](const std::string& text) {
+        if (LoaderManager* loader = LoaderManager::instance.get()) loader->SetPreviewLoader(text);
     });
 }
 
@@ -92,15 +94,20 @@ void PluginInterface::OnSaveRemove(const std::string&) {
     if (VideoManager* recorder = VideoManager::instance.get()) recorder->StopPasue();
 }
 
-void PluginInterface::ThemeConfig(const std::string& str) {
-    kn::Log::Error("ABC THEME CONFIG" + str);
-    GamePlayerPrefs::SetString(ConstantStrings::THEMECONFIG, str);
+void PluginInterface::ThemeConfig(const std::string& text) {
+    kn::Log::Error("ABC THEME CONFIG" + text);
+    GamePlayerPrefs::SetString(ConstantStrings::THEMECONFIG, text);
     // An unreadable catalogue throws here: the text stays stored, the catalogue held before
     // stays in force, and the engine logs the error of the message.
     themeConfig = kinora::ThemeConfig::FromJson(GamePlayerPrefs::GetString(ConstantStrings::THEMECONFIG).value_or(""));
 }
 
 void PluginInterface::OnScreenFlag(const std::string& flag) { backKeyFlag = flag; }
+
+void PluginInterface::OnBackTheme(const std::string& flag) {
+    backKeyFlag = flag;
+    MainSceneBackKeyHandler::HideView();
+}
 
 void PluginInterface::ShowToast(const std::string& text) { kn::Toast::Show(text); }
 
@@ -123,8 +130,8 @@ void PluginInterface::AudioSelection() {
 
 void PluginInterface::OnSelectVideo() { HostCalls::Call(pluginClass, "selectVideo", {activity}); }
 
-void PluginInterface::SetText(const std::string& str) {
-    HostCalls::Call(pluginClass, "navigateToTextScreen", {activity, str});
+void PluginInterface::SetText(const std::string& text) {
+    HostCalls::Call(pluginClass, "navigateToTextScreen", {activity, text});
 }
 
 void PluginInterface::MergeAudioVideo() {
@@ -159,8 +166,8 @@ void PluginInterface::SaveThemeLog(const std::string& currentFilter, const std::
     HostCalls::Call(pluginClass, "saveTheme", {activity, themeID, currentFilter, currentParticle, currentFrame});
 }
 
-void PluginInterface::SetUnSetFavTheme(const std::string& str, bool isFav) {
-    HostCalls::Call(pluginClass, "manageFavouriteUnFavourite", {activity, str, Flag(isFav)});
+void PluginInterface::SetUnSetFavTheme(const std::string& text, bool isFav) {
+    HostCalls::Call(pluginClass, "manageFavouriteUnFavourite", {activity, text, Flag(isFav)});
 }
 
 void PluginInterface::NavigateToHomeScreen() { HostCalls::Call(pluginClass, "onBackCallHome", {activity}); }

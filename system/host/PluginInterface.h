@@ -42,6 +42,11 @@ public:
     std::string corexPluginClass = kDefaultPluginClass;
     ProjectSettingsData projectSetting;
     std::optional<kinora::ThemeConfig> themeConfig;
+    // The debug sample routine's catalogue and theme description (JSON). Authored: when the
+    // object is created in a debug build, they are read from the debug samples folder unless
+    // the scene gave them already.
+    std::string str;
+    std::string plugindata;
     bool isVideoSelected = false;
 
     // The host's screen flag, returned with "onBackSuccess". Set by the screen-flag and back
@@ -51,9 +56,12 @@ public:
 
     // Messages from the host (delivered between frames to this object's name).
     // "ThemeConfig": the effect catalogue; stored under "themeconfig", then read as `themeConfig`.
-    void ThemeConfig(const std::string& str);
+    void ThemeConfig(const std::string& text);
     // "OnScreenFlag": the host's screen flag, sent back with "onBackSuccess".
     void OnScreenFlag(const std::string& flag);
+    // "OnBackTheme": the device's back key in the host; the flag is kept, then the views decide
+    // what the key closes.
+    void OnBackTheme(const std::string& flag);
     // "OnVideoComplete": the host finished the recorded video at `path`; stored under
     // "videoPath", then the host is asked to merge it with the music.
     void OnAudioSelectionDone(const std::string& data);
@@ -61,9 +69,9 @@ public:
     // "OnMergeComplete": the merged video is ready (the text is not read). Garbage collection
     // comes back on, the music and its video-following loop stop, every effect goes back to
     // none and the editing screen ends the save (the overlay's final display).
-    void OnMergeComplete(const std::string& str);
+    void OnMergeComplete(const std::string& text);
     // "OnSaveRemove": the host cancelled the save in progress.
-    void OnSaveRemove(const std::string& str);
+    void OnSaveRemove(const std::string& text);
 
     // A short notice to the user; not a bridge call, so it cannot fail.
     static void ShowToast(const std::string& text);
@@ -75,7 +83,7 @@ public:
     void SelectImages(int maxLength);
     void AudioSelection();                    // "selectAudio"; failure: toast
     void OnSelectVideo();                     // "selectVideo"
-    void SetText(const std::string& str);     // "navigateToTextScreen"; str: the text set as JSON
+    void SetText(const std::string& text);     // "navigateToTextScreen"; text: the text set as JSON
     void MergeAudioVideo();                   // "mergeAudioVideo"; failure: toast
     // "getDuration": the media file's length in seconds as the host writes it, or no value when
     // the call failed (a toast tells the user) or the host returned nothing.
@@ -89,7 +97,7 @@ public:
     void SaveThemeLog(const std::string& currentFilter, const std::string& currentParticle,
                       const std::string& currentFrame);
     // "manageFavouriteUnFavourite"; the flag goes as "True" or "False".
-    void SetUnSetFavTheme(const std::string& str, bool isFav);
+    void SetUnSetFavTheme(const std::string& text, bool isFav);
     void NavigateToHomeScreen();                          // "onBackCallHome"
     void NavigateToAllThemes(const std::string& themeName);  // "navigateToAllThemes"
     void OnBackSuccess();                                 // "onBackSuccess" with the back-key flag
@@ -103,16 +111,17 @@ public:
     void ThemeUIInit();
     void LoadThemeScene(const std::string& assetPath);
     void BackToMainView();
+    // True while the theme loading sequence (or, in debug builds, the debug sample routine) runs.
     bool IsLoading() const { return loadingRoutine_.IsRunning(); }
 
     // More messages from the host.
     void OnAssetDownload(const std::string& assetPath);
     void OnLocalCreate(const std::string& assetPath);
     void OnImageSelectionDone(const std::string& data);
-    void OnVideoSelected(const std::string& str);
+    void OnVideoSelected(const std::string& text);
     // A flag: true switches the sound off. Ignored while a recording runs.
     void OnUserVolume(const std::string& text);
-    void OnTextChangeData(const std::string& str);
+    void OnTextChangeData(const std::string& text);
 
     // The handle and activity the recorder's capture calls (HostCalls) go through.
     const kn::BridgeClassHandle& BridgeHandle() const { return pluginClass; }
@@ -127,8 +136,13 @@ protected:
 private:
     struct Stage;
     kn::Routine LoadTheme();
-    kn::Routine RunStage(Stage stage, const std::string* path);
+    // `debugLog`: the debug routine's extra line before the equalizer package is unloaded.
+    kn::Routine RunStage(Stage stage, const std::string* path, bool debugLog = false);
+    Stage StageOf(int kind);
     kn::Routine BackToMenu();
+    // Debug builds: loads the sample catalogue and description, their particle and equalizer
+    // packages from the data folder, and starts the theme as a local one.
+    kn::Routine DebugData();
 
     kn::RoutineSlot loadingRoutine_;
     kn::RoutineSlot backtoMenu_;

@@ -7,7 +7,10 @@
 #include "engine/scene/GameObject.h"
 #include "system/audio/MuteUnmuteButton.h"
 #include "system/audio/SoundManager.h"
+#include "engine/ui/UiText.h"
 #include "system/effects/CategoriesSelectionUI.h"
+#include "system/effects/EqualizerManager.h"
+#include "system/effects/ParticleSFXUI.h"
 #include "system/effects/EqulizerSelectionUI.h"
 #include "system/effects/FrameSelectionUI.h"
 #include "system/effects/OverlaySelectionUI.h"
@@ -39,6 +42,7 @@
 #include "system/views/SlideMenu.h"
 #include "system/views/VideoPlayerAPI.h"
 #include "system/views/ViewAniamtionUI.h"
+#include "system/views/ViewEditText.h"
 #include "system/views/ViewExit.h"
 #include "system/views/ViewQuality.h"
 
@@ -63,6 +67,13 @@ void ShowLoading() {
     if (LoaderManager* loader = LoaderManager::instance.get()) loader->EnableLoading("");
 }
 
+// A sample text that holds no record: empty, blanks only, or JSON null.
+bool IsNoText(const std::string& text) {
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return true;
+    return text.compare(first, 4, "null") == 0 && text.find_first_not_of(" \t\r\n", first + 4) == std::string::npos;
+}
+
 bool Reloads(const std::optional<ParticlePath>& record) {
     return record && record->isReload && record->path && !record->path->empty();
 }
@@ -79,6 +90,27 @@ struct PluginInterface::Stage {
     bool firstWaitIsSceneCopy;  // frames and overlays wait for the scene copy first
 };
 
+// Kinds in the order the stages run: particle effects, equalizers, frames, overlays.
+PluginInterface::Stage PluginInterface::StageOf(int kind) {
+    switch (kind) {
+        case 0:
+            return {"particle", ParticleAssetLoader::instance.get(), ParticleLoader::instance.get(),
+                    ParticelUILoader::instance.get(), ParticleParentSetter::instance.get(),
+                    ParticleSelectionUI::instance.get(), false};
+        case 1:
+            return {"equalizer", EqualizerAssetLoader::instance.get(), EqualizerLoader::instance.get(),
+                    EqulizerUILoader::instance.get(), EqualizerParentSetter::instance.get(),
+                    EqulizerSelectionUI::instance.get(), false};
+        case 2:
+            return {"frame", FrameAssetLoader::instance.get(), FrameLoader::instance.get(), FrameUILoader::instance.get(),
+                    FrameParentSetter::instance.get(), FrameSelectionUI::instance.get(), true};
+        default:
+            return {"overlay", OverlayAssetLoader::instance.get(), OverlayLoader::instance.get(),
+                    OverlayUILoader::instance.get(), OverlayParentSetter::instance.get(),
+                    OverlaySelectionUI::instance.get(), true};
+    }
+}
+
 void PluginInterface::Start() {
     backKeyFlag = GamePlayerPrefs::GetString("screenFlag").value_or("");
     if (kn::Engine* e = engine()) e->settings().targetFrameRate = 60;
@@ -88,6 +120,7 @@ void PluginInterface::Start() {
         // No catalogue yet, or one that cannot be read: the theme goes on without one.
     }
     if (projectSetting.AppMode == ProjectSettingsData::Mode::release) ThemeUIInit();
+    else loadingRoutine_.Start(*this, DebugData());
 }
 
 void PluginInterface::ThemeUIInit() {
@@ -140,22 +173,12 @@ kn::Routine PluginInterface::LoadTheme() {
         }
     }
 
-    const Stage stages[] = {
-        {"particle", ParticleAssetLoader::instance.get(), ParticleLoader::instance.get(),
-         ParticelUILoader::instance.get(), ParticleParentSetter::instance.get(), ParticleSelectionUI::instance.get(), false},
-        {"equalizer", EqualizerAssetLoader::instance.get(), EqualizerLoader::instance.get(),
-         EqulizerUILoader::instance.get(), EqualizerParentSetter::instance.get(), EqulizerSelectionUI::instance.get(), false},
-        {"frame", FrameAssetLoader::instance.get(), FrameLoader::instance.get(), FrameUILoader::instance.get(),
-         FrameParentSetter::instance.get(), FrameSelectionUI::instance.get(), true},
-        {"overlay", OverlayAssetLoader::instance.get(), OverlayLoader::instance.get(), OverlayUILoader::instance.get(),
-         OverlayParentSetter::instance.get(), OverlaySelectionUI::instance.get(), true},
-    };
     const std::optional<ParticlePath>* records[] = {&pluginResponse.particlePath, &pluginResponse.equalizerPath,
                                                     &pluginResponse.framePath, &pluginResponse.overlayPath};
     for (size_t i = 0; i < 4; ++i) {
         if (!Reloads(*records[i])) continue;
         const std::string path = *(*records[i])->path;
-        co_await RunStage(stages[i], &path);
+        co_await RunStage(StageOf(static_cast<int>(i)), &path);
     }
     co_await kn::NextFrame{};
 
@@ -216,13 +239,14 @@ kn::Routine PluginInterface::LoadTheme() {
 
 // `path` lives in the caller's frame for as long as this nested routine runs (a pointer, since
 // GCC 12 mishandles coroutine parameters that own memory).
-kn::Routine PluginInterface::RunStage(Stage stage, const std::string* pathIn) {
+kn::Routine PluginInterface::RunStage(Stage stage, const std::string* pathIn, bool debugLog) {
     const std::string& path = *pathIn;
     if (stage.package == nullptr || stage.sceneCopy == nullptr || stage.uiCopy == nullptr || stage.setter == nullptr) {
         kn::Log::Error(std::string("ABC no ") + stage.kind + " loaders in this scene");
         co_return;
     }
     if (stage.panel != nullptr) stage.panel->isInit = false;
+    if (debugLog && std::string(stage.kind) == "equalizer") kn::Log::Error("ABC equalizer loading bundle");
     stage.package->UnLoadAssetBundle();
     stage.package->isLoaded = false;
     stage.package->LoadAssetBundle(path);
@@ -254,6 +278,33 @@ kn::Routine PluginInterface::RunStage(Stage stage, const std::string* pathIn) {
         if (ParticleSelectionUI* panel = ParticleSelectionUI::instance.get())
             panel->InitalizeCategoryData(themeConfig->particleModel);
     }
+}
+
+// No guarded block: an error ends the routine where it occurs (the scheduler logs it).
+kn::Routine PluginInterface::DebugData() {
+    GamePlayerPrefs::SetBool(kAssetClick, false);
+    ShowLoading();
+    if (IsNoText(str)) {
+        themeConfig = std::nullopt;
+        kn::Log::Error("themeConfig null");
+    } else {
+        themeConfig = kinora::ThemeConfig::FromJson(str);
+    }
+    pluginResponse = PluginResponse::FromJson(plugindata);
+    // The package loaders of a debug build open their own data-folder files whatever the path.
+    const std::string particles = pluginResponse.particlePath && pluginResponse.particlePath->path
+                                      ? *pluginResponse.particlePath->path : std::string();
+    co_await RunStage(StageOf(0), &particles);
+    const std::string equalizers = pluginResponse.equalizerPath && pluginResponse.equalizerPath->path
+                                       ? *pluginResponse.equalizerPath->path : std::string();
+    co_await RunStage(StageOf(1), &equalizers, true);
+    GamePlayerPrefs::SetBool(ConstantStrings::LOCAL, true);
+    if (CategoriesSelectionUI* categories = CategoriesSelectionUI::instance.get()) categories->HideAllSlider();
+    co_await kn::WaitForSeconds{1.0};
+    if (ThemeAnimationController* theme = ThemeAnimationController::instance.get()) theme->InitTheme();
+    if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) screen->HideAllSelecableUI();
+    if (VideoPlayerAPI* video = VideoPlayerAPI::instance.get()) video->ShowVideoPlayer();
+    if (LoaderManager* loader = LoaderManager::instance.get()) loader->DisableLoading();
 }
 
 void PluginInterface::BackToMainView() {
@@ -316,7 +367,7 @@ void PluginInterface::OnImageSelectionDone(const std::string& data) {
     }
 }
 
-void PluginInterface::OnVideoSelected(const std::string& str) {
+void PluginInterface::OnVideoSelected(const std::string& text) {
     isVideoSelected = true;
     if (kn::AudioPlayer* music = BackgroundMusic()) {
         music->SetClip(nullptr);
@@ -329,7 +380,7 @@ void PluginInterface::OnVideoSelected(const std::string& str) {
         slideshow->StopImageChanging();
     }
     if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) screen->DisbaleTransitionButton();
-    if (VideoPlayerAPI* video = VideoPlayerAPI::instance.get()) video->VideoSetPath(str);
+    if (VideoPlayerAPI* video = VideoPlayerAPI::instance.get()) video->VideoSetPath(text);
 }
 
 void PluginInterface::OnUserVolume(const std::string& text) {
@@ -338,9 +389,22 @@ void PluginInterface::OnUserVolume(const std::string& text) {
     if (MuteUnmuteButton* mute = MuteUnmuteButton::instance.get()) mute->OnUserVolumeUpDown(off);
 }
 
-void PluginInterface::OnTextChangeData(const std::string& str) {
-    TextData texts = TextData::FromJson(str);
-    if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) screen->textData = texts;
+void PluginInterface::OnTextChangeData(const std::string& text) {
+    TextData texts = TextData::FromJson(text);
+    ViewAniamtionUI* screen = ViewAniamtionUI::instance.get();
+    if (screen != nullptr) screen->textData = texts;
+    if (screen != nullptr && screen->isEqualizerTextEnable) {
+        // The equalizer effect's first text line shows the host's text.
+        EqualizerManager* equalizers = EqualizerManager::instance.get();
+        kn::GameObject* effect = equalizers != nullptr ? equalizers->GetCurrentEffect() : nullptr;
+        ParticleSFXUI* lines = effect != nullptr ? effect->GetComponent<ParticleSFXUI>() : nullptr;
+        if (lines != nullptr && !lines->themeTextList.empty())
+            if (kn::UiText* first = lines->themeTextList.front().get()) first->text = texts.equalizerText.value_or("");
+        // The text editing view announces it; its listeners hear it also where the scene has
+        // no such view.
+        if (ViewEditText* editor = ViewEditText::instance.get()) editor->InvokeTextChanged();
+        else if (ViewEditText::OnThemeTextChanged.HasSubscribers()) ViewEditText::OnThemeTextChanged.Raise();
+    }
     if (ThemeImageChange* slideshow = ThemeImageChange::instance.get()) {
         slideshow->imageListsData = texts.imageList;
         slideshow->StartImageChanging();

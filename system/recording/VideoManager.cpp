@@ -14,8 +14,11 @@
 #include "system/host/GamePlayerPrefs.h"
 #include "system/host/HostCalls.h"
 #include "system/host/PluginInterface.h"
+#include "engine/media/video/VideoPlayer.h"
+#include "system/packages/ThemeAnimationController.h"
 #include "system/recording/LoaderManager.h"
 #include "system/slideshow/ThemeImageChange.h"
+#include "system/views/VideoPlayerAPI.h"
 
 namespace kinora {
 namespace {
@@ -28,9 +31,40 @@ void PlayMusicFromStart() {
         }
 }
 
+// The theme's music stops and plays through the theme animation controller when the scene has
+// one, as the rest of the theme does.
 void StopMusic() {
+    if (ThemeAnimationController* theme = ThemeAnimationController::instance.get()) {
+        theme->StopThemeAnimation();
+        return;
+    }
     if (SoundManager* sound = SoundManager::instance.get())
         if (kn::AudioPlayer* player = sound->audioSourceBackground.get()) player->Stop();
+}
+
+void PlayMusic() {
+    if (ThemeAnimationController* theme = ThemeAnimationController::instance.get()) {
+        theme->PlayThemeAnimation();
+        return;
+    }
+    if (SoundManager* sound = SoundManager::instance.get())
+        if (kn::AudioPlayer* player = sound->audioSourceBackground.get()) player->Play();
+}
+
+kn::VideoPlayer* BackgroundVideoPlayer() {
+    VideoPlayerAPI* api = VideoPlayerAPI::instance.get();
+    return api != nullptr ? api->videoPlayer.get() : nullptr;
+}
+
+// A length asked of the host, as a decimal number of seconds; none when the call failed or the
+// text is no usable number.
+std::optional<double> HostSeconds(const std::string& path, std::optional<std::string>* text) {
+    std::optional<std::string> length;
+    if (PluginInterface* plugin = PluginInterface::instance.get()) length = plugin->GetAudioDelay(path);
+    if (text != nullptr) *text = length;
+    std::optional<double> seconds = length ? ParseDecimal(*length) : std::nullopt;
+    if (seconds && *seconds < 0) return std::nullopt;
+    return seconds;
 }
 
 }  // namespace
@@ -92,25 +126,38 @@ void VideoManager::AfterCameraRender(kn::Camera& camera) {
     nextCapture += 1.0 / videoFrameRate;
 }
 
+bool VideoManager::VideoShown() {
+    VideoPlayerAPI* api = VideoPlayerAPI::instance.get();
+    return api != nullptr && api->IsShown();
+}
+
 void VideoManager::StartRecording() {
     kn::Engine* e = engine();
     e->settings().garbageCollectionEnabled = false;
     stopVideoRecordingRefrence.Stop();
+    if (videoStart_.IsRunning()) {
+        videoStart_.Stop();
+        RestoreVideoLooping();
+    }
     if (LoaderManager* loader = LoaderManager::instance.get()) loader->EnableLoading(std::string(ConstantStrings::SAVE_STR));
     if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) screen->SetText();
 
     std::optional<std::string> length;
-    if (PluginInterface* plugin = PluginInterface::instance.get())
-        length = plugin->GetAudioDelay(GamePlayerPrefs::GetString(ConstantStrings::AUD).value_or(""));
-    std::optional<double> seconds = length ? ParseDecimal(*length) : std::nullopt;
-    if (!seconds || *seconds < 0) {
+    std::optional<double> seconds = HostSeconds(GamePlayerPrefs::GetString(ConstantStrings::AUD).value_or(""), &length);
+    const bool video = VideoShown();
+    if (video) {
+        // The recording follows the background video rather than the music.
+        seconds = HostSeconds(GamePlayerPrefs::GetString(ConstantStrings::VID_LOCAL).value_or(""), &length);
+    }
+    if (!seconds) {
         // Without a length there is nothing to record: say so and go back to editing. A
         // recording that ran until now was cancelled above; it is abandoned like StopPasue does
         // (no "stopCapturing", which would have the host finish and merge it), so nothing of it
         // captures on.
         isRecording = false;
         inProgress_ = false;
-        kn::Log::Error("ABC recording not started: no length for the music" + (length ? ": " + *length : std::string()));
+        kn::Log::Error(std::string("ABC recording not started: no length for the ") + (video ? "video" : "music") +
+                       (length ? ": " + *length : std::string()));
         PluginInterface::ShowToast("Something went wrong");
         if (LoaderManager* loader = LoaderManager::instance.get()) loader->DisableLoading();
         e->settings().garbageCollectionEnabled = true;
@@ -120,20 +167,42 @@ void VideoManager::StartRecording() {
     if (LoaderManager* loader = LoaderManager::instance.get()) loader->StartLoadingPercentage(static_cast<float>(delay));
     isRecording = true;
     StopMusic();
+    if (!video) {
+        PlayMusic();
+        if (ThemeImageChange* slideshow = ThemeImageChange::instance.get()) slideshow->StartImageChanging();
+        stopVideoRecordingRefrence.Start(*this, CaptureAndStop());
+    } else {
+        videoStart_.Start(*this, VideoStart());
+    }
+}
+
+kn::Routine VideoManager::VideoStart() {
+    if (kn::VideoPlayer* player = BackgroundVideoPlayer()) player->isLooping = false;
+    co_await oneSecond_;
     PlayMusicFromStart();
-    if (ThemeImageChange* slideshow = ThemeImageChange::instance.get()) slideshow->StartImageChanging();
+    if (kn::VideoPlayer* player = BackgroundVideoPlayer()) {
+        player->Rewind();
+        // A short video may have reached its end during the second without looping.
+        if (!player->isPlaying()) player->Play();
+    }
     stopVideoRecordingRefrence.Start(*this, CaptureAndStop());
+}
+
+void VideoManager::RestoreVideoLooping() {
+    if (kn::VideoPlayer* player = BackgroundVideoPlayer()) player->isLooping = true;
 }
 
 kn::Routine VideoManager::CaptureAndStop() {
     StartCapturing();
     co_await kn::WaitForSeconds{delay};
-    co_await kn::WaitForSeconds{0.2};
+    co_await kn::WaitForSeconds{VideoShown() ? 0.3 : 0.2};
     StopCapturing();
     StopMusic();
     if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) screen->ResetStrechedObject();
     isRecording = false;
     inProgress_ = false;
+    if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) screen->StopVideoAudioLoop();
+    RestoreVideoLooping();
     StopMusic();
     co_await oneSecond_;
 }
@@ -141,15 +210,23 @@ kn::Routine VideoManager::CaptureAndStop() {
 void VideoManager::CancelCapture() {
     isRecording = false;
     stopVideoRecordingRefrence.Stop();
+    if (videoStart_.IsRunning()) {
+        videoStart_.Stop();
+        RestoreVideoLooping();
+    }
     inProgress_ = false;
 }
 
 void VideoManager::StopPasue() {
     stopVideoRecordingRefrence.Stop();
+    if (videoStart_.IsRunning()) videoStart_.Stop();
     isRecording = false;
     inProgress_ = false;
     if (LoaderManager* loader = LoaderManager::instance.get()) loader->DisableLoading();
     PlayMusicFromStart();
+    if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) screen->ResetStrechedObject();
+    // The video plays on as outside a recording.
+    RestoreVideoLooping();
 }
 
 }  // namespace kinora

@@ -4,9 +4,9 @@
 // the camera that renders the theme and captures from that camera's after-render step at the
 // video frame rate. Single instance, reached through `instance`. Main thread only.
 //
-// Still to come with the save flow and the background video: the loader's timed progress, the
-// equalizer text, the theme animation controller's stop and play, the background-video start
-// routine and the screen restore; the recording here covers the image slideshow.
+// With a background video shown, the recording takes the video's length (capped likewise),
+// plays it once without looping from its first frame, starting a second after the save, and
+// lasts 0.3 s past it; looping comes back on when capture ends or the save is abandoned.
 #include <string>
 
 #include "engine/bridge/ActivityObject.h"
@@ -54,7 +54,8 @@ public:
     void StartCapturing();
     void StopCapturing();
     void CaptureFrame(int textureID);
-    // Abandons a recording without "stopCapturing".
+    // Abandons a recording without "stopCapturing": music from its start, the screen restored.
+    // Also reaches a save that is still in its background video's first second.
     void StopPasue();
     // The recording-cancel dialog's yes: not recording, the capture routine stopped, frames
     // stop at once; nothing else (no "stopCapturing", the music and overlay as they are).
@@ -71,10 +72,19 @@ private:
     bool CaptureDue() const;
     void AfterCameraRender(kn::Camera& camera);
     kn::Routine CaptureAndStop();
+    // Background video only: looping off, a second's wait, music from its start and the video
+    // rewound, then capture.
+    kn::Routine VideoStart();
+    // Looping back on, as it is outside a recording.
+    void RestoreVideoLooping();
+    // A background video is shown (its player's object is active).
+    static bool VideoShown();
 
     kn::BridgeClassHandle pluginClass_{kDefaultPluginClass};
     kn::ActivityObject activity_;
     kn::WaitForSeconds oneSecond_{1.0};
+    // The video start routine: kept so that an abandon during its second reaches it.
+    kn::RoutineSlot videoStart_;
     bool inProgress_ = false;
     int afterRenderHook_ = 0;
 };

@@ -1,4 +1,5 @@
 #include "engine/media/audio/AudioDecoder.h"
+#include "engine/media/LocalMediaInput.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -165,7 +166,8 @@ int Decoding::ReceiveFrames() {
 }
 
 AudioDecodeResult Decoding::Run() {
-    int err = avformat_open_input(&s_.format, path_.c_str(), nullptr, nullptr);
+    int err = OpenLocalMediaInput(&s_.format, path_.c_str());
+    if (err == AVERROR_PROTOCOL_NOT_FOUND) return Fail("not a local file");
     if (err == AVERROR(ENOENT) || err == AVERROR(EACCES) || err == AVERROR(EISDIR)) return Fail(AvError(err));
     if (err < 0) return Fail("not a recognisable audio file, or damaged (" + AvError(err) + ")");
     err = avformat_find_stream_info(s_.format, nullptr);

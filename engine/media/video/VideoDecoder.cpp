@@ -1,4 +1,5 @@
 #include "engine/media/video/VideoDecoder.h"
+#include "engine/media/LocalMediaInput.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -106,7 +107,8 @@ void VideoDecoder::Fail(std::string why) {
 }
 
 bool VideoDecoder::Open(DecodeContext& c) {
-    int rc = avformat_open_input(&c.format, path_.c_str(), nullptr, nullptr);
+    int rc = OpenLocalMediaInput(&c.format, path_.c_str());
+    if (rc == AVERROR_PROTOCOL_NOT_FOUND) { Fail("not a local file"); return false; }
     if (rc < 0) { Fail(AvError(rc)); return false; }
     rc = avformat_find_stream_info(c.format, nullptr);
     if (rc < 0) { Fail(AvError(rc)); return false; }

@@ -1,4 +1,6 @@
 #include "desktop/media/AudioVideoMerger.h"
+#include "desktop/media/MediaProbe.h"
+#include "desktop/media/MediaError.h"
 
 #include "desktop/media/VideoEncoder.h"
 #include "tests/desktop/media/MediaTestSupport.h"
@@ -123,6 +125,22 @@ TEST_F(AudioVideoMergerTest, AudioShorterThanVideoEndsWithTheAudio) {
     // Every kept picture decodes: none refers to a picture that was cut.
     const int frames = std::stoi(test::StreamOf(probe, "video").value("nb_read_frames", "0"));
     EXPECT_NEAR(frames, video * 30, 1.0);
+}
+
+// The music and the recorded video are read as local files only; a path that names another
+// protocol fails the merge clearly and writes nothing.
+TEST_F(AudioVideoMergerTest, PathsNamingAnotherProtocolAreRefused) {
+    const std::string tone = folder_.File("tone.wav");
+    test::MakeTone(tone, 1.0, 44100, 1);
+    MediaResult result = Merge("concat:" + tone + "|" + tone, false);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("Protocol not found"), std::string::npos) << result.error;
+    EXPECT_FALSE(std::filesystem::exists(output()));
+    video_ = "subfile,,start,0,end,0,,:" + video_;
+    result = Merge(tone, false);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("Protocol not found"), std::string::npos) << result.error;
+    EXPECT_THROW(MediaProbe::DurationSeconds("concat:" + tone + "|" + tone), MediaError);
 }
 
 struct BadAudio {

@@ -10,7 +10,17 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/media/audio/AudioPlayer.h"
+#include "engine/ui/UiText.h"
 #include "system/audio/MuteUnmuteButton.h"
+#include "system/audio/SoundManager.h"
+#include "system/effects/EqualizerManager.h"
+#include "system/effects/ParticleSFXUI.h"
+#include "system/host/SplashManager.h"
+#include "system/packages/EqualizerLoader.h"
+#include "system/packages/ParticleLoader.h"
+#include "system/views/ViewAniamtionUI.h"
+#include "system/views/ViewEditText.h"
 #include "system/host/ConstantStrings.h"
 #include "system/host/GamePlayerPrefs.h"
 #include "system/host/PluginInterface.h"
@@ -149,6 +159,10 @@ TEST_F(ThemeLoading, ASecondThemeWhileTheFirstWaitsForAPackageReplacesIt) {
     EXPECT_TRUE(GamePlayerPrefs::GetBool(ConstantStrings::LOCAL));
     EXPECT_TRUE(FrameLoader::instance->isLoaded);
     EXPECT_EQ(GamePlayerPrefs::GetString(ConstantStrings::RES).value_or("").find("\"second\"") != std::string::npos, true);
+    // The first routine stopped where it waited: it created no particle objects and never
+    // reached its overlay stage.
+    EXPECT_FALSE(ParticleLoader::instance->isLoaded);
+    EXPECT_FALSE(OverlayLoader::instance->isLoaded);
 }
 
 TEST_F(ThemeLoading, AVideoThemeShowsTheVideoWithItsMusic) {
@@ -195,6 +209,227 @@ TEST_F(ThemeLoading, TheVolumeFlagInAnyCaseOutsideARecordingOnly) {
     engine_.Step();
     EXPECT_TRUE(GamePlayerPrefs::GetBool(ConstantStrings::SND_STATE)) << "ignored during a recording";
     VideoManager::instance->isRecording = false;
+}
+
+// With `key` set on the description (e.g. "frame":"floralcorners", or an equalizer record).
+std::string With(std::string json, const std::string& field) {
+    json.insert(json.size() - 1, "," + field);
+    return json;
+}
+
+std::string EqualizerReloads(std::string json) {
+    const std::string off = "\"equalizerPath\":{\"path\":\"" + Package("equalizers.zip") + "\",\"isReload\":false}";
+    json.replace(json.find(off), off.size(), "\"equalizerPath\":{\"path\":\"" + Package("equalizers.zip") + "\",\"isReload\":true}");
+    return json;
+}
+
+// The failure rule: a message whose argument cannot be read fails at the step that reads it;
+// the steps before stay done, the ones after do not run, the engine logs it and the host's
+// next message is taken as usual.
+TEST_F(ThemeLoading, AMessageWhoseArgumentCannotBeReadKeepsTheStepsBeforeIt) {
+    PluginInterface* p = Open();
+    ViewAniamtionUI* screen = ViewAniamtionUI::instance.get();
+    VideoPlayerAPI* video = VideoPlayerAPI::instance.get();
+    ASSERT_NE(screen, nullptr);
+    // The toolbar's button, made here when the scene has none placed yet.
+    if (!screen->transitionButton) screen->transitionButton = engine_.activeScene()->CreateObject("transitionButton");
+    screen->EnableTransitionButton();
+    const TextData before = screen->textData;
+    kn::LogCapture log;
+
+    // Picked video: every step before reading the record is done, the video is not shown.
+    Send("OnVideoSelected", "{not json");
+    engine_.Step();
+    EXPECT_TRUE(log.ContainsPrefix(kn::LogLevel::Error, "message OnVideoSelected for 'PluginInterface' failed"));
+    EXPECT_TRUE(p->isVideoSelected);
+    EXPECT_FALSE(screen->transitionButton->activeSelf());
+    EXPECT_FALSE(video->IsShown());
+    EXPECT_FALSE(video->videoData.has_value());
+
+    // Picked images: the video choice is cleared before the text set is read; nothing after.
+    Send("OnImageSelectionDone", "[1,2]");
+    engine_.Step();
+    EXPECT_TRUE(log.ContainsPrefix(kn::LogLevel::Error, "message OnImageSelectionDone for 'PluginInterface' failed"));
+    EXPECT_FALSE(p->isVideoSelected);
+    EXPECT_EQ(screen->textData, before);
+    EXPECT_FALSE(screen->transitionButton->activeSelf()) << "the buttons come after the read";
+
+    // Texts: read first, so nothing changes.
+    Send("OnTextChangeData", R"({"imageList":5})");
+    engine_.Step();
+    EXPECT_TRUE(log.ContainsPrefix(kn::LogLevel::Error, "message OnTextChangeData for 'PluginInterface' failed"));
+    EXPECT_EQ(screen->textData, before);
+
+    // A volume flag that is no flag: the sound state stays.
+    const bool soundOff = GamePlayerPrefs::GetBool(ConstantStrings::SND_STATE);
+    Send("OnUserVolume", "loud");
+    engine_.Step();
+    EXPECT_TRUE(log.ContainsPrefix(kn::LogLevel::Error, "message OnUserVolume for 'PluginInterface' failed"));
+    EXPECT_EQ(GamePlayerPrefs::GetBool(ConstantStrings::SND_STATE), soundOff);
+
+    // The host goes on.
+    Send("OnScreenFlag", "after");
+    Send("OnAssetDownload", Theme("t-after", false, false, false));
+    ASSERT_TRUE(Loaded(p));
+    EXPECT_EQ(p->BackKeyFlag(), "after");
+    EXPECT_EQ(p->themeID, "t-after");
+}
+
+// The last flag the host sent, by either message, goes back with "onBackSuccess".
+TEST_F(ThemeLoading, TheFlagReturnedIsTheLastOneReceived) {
+    PluginInterface* p = Open();
+    struct Case {
+        const char* message;
+        const char* flag;
+    };
+    for (const Case c : {Case{"OnScreenFlag", "home"}, Case{"OnBackTheme", "themes"}, Case{"OnScreenFlag", "search"}}) {
+        SCOPED_TRACE(c.message);
+        Send("OnScreenFlag", "earlier");
+        Send(c.message, c.flag);
+        engine_.Step();
+        EXPECT_EQ(p->BackKeyFlag(), c.flag);
+        const size_t reports = host_->CallsTo("onBackSuccess").size();
+        p->BackToMainView();
+        engine_.RunFor(1.0);
+        ASSERT_EQ(host_->CallsTo("onBackSuccess").size(), reports + 1);
+        EXPECT_NE(host_->CallsTo("onBackSuccess").back().Printable().find(std::string("\"") + c.flag + "\""),
+                  std::string::npos)
+            << host_->CallsTo("onBackSuccess").back().Printable();
+    }
+}
+
+// The host's text screen: the text set is taken, and while the equalizer's text shows, its
+// first line becomes the host's equalizer text and the change is announced.
+TEST_F(ThemeLoading, TheHostsTextsReachTheEqualizersLineWhileItShows) {
+    PluginInterface* p = Open();
+    Send("OnAssetDownload",
+         With(EqualizerReloads(Theme("t-text", false, false, false)), R"("equalizer":{"key":"levelring","tag":"neon"})"));
+    ASSERT_TRUE(Loaded(p));
+    ViewAniamtionUI* screen = ViewAniamtionUI::instance.get();
+    kn::GameObject* effect = EqualizerManager::instance->SelectedEffect();
+    ASSERT_NE(effect, nullptr);
+    ASSERT_EQ(effect->name(), "levelring");
+    ParticleSFXUI* lines = effect->GetComponent<ParticleSFXUI>();
+    ASSERT_TRUE(lines != nullptr && !lines->themeTextList.empty());
+    screen->EnableDisableTextButton(effect);
+    ASSERT_TRUE(screen->isEqualizerTextEnable);
+    int announced = 0;
+    const auto token = ViewEditText::OnThemeTextChanged.Subscribe([&] { ++announced; });
+    Send("OnTextChangeData", R"({"equalizerText":"Happy birthday","imageList":[{"url":"/p/a.png","text":"one"}]})");
+    engine_.Step();
+    EXPECT_EQ(lines->themeTextList.front()->text, "Happy birthday");
+    EXPECT_EQ(announced, 1);
+    EXPECT_EQ(screen->textData.equalizerText.value_or(""), "Happy birthday");
+    ASSERT_TRUE(ThemeImageChange::instance->imageListsData.value().has_value());
+    EXPECT_EQ(ThemeImageChange::instance->imageListsData.value()->size(), 1u);
+
+    // Without the equalizer's text shown, the line keeps its text.
+    screen->isEqualizerTextEnable = false;
+    Send("OnTextChangeData", R"({"equalizerText":"Other","imageList":[]})");
+    engine_.Step();
+    EXPECT_EQ(lines->themeTextList.front()->text, "Happy birthday");
+    EXPECT_EQ(announced, 1);
+    ViewEditText::OnThemeTextChanged.Unsubscribe(token);
+}
+
+// The start scene hands over to the real theme scene: the catalogue sent before the theme is in
+// force when the theme loads, and a theme made on the device loads as local.
+TEST_F(ThemeLoading, TheStartSceneHandsTheCatalogueAndALocalThemeToTheThemeScene) {
+    ASSERT_NE(engine_.LoadScene(kStartSceneName), nullptr);
+    engine_.Step();
+    ASSERT_NE(SplashManager::instance, nullptr);
+    Send("ThemeConfig", R"({"particleModel":[{"tagName":"love","data":[{"key":"hearts"}]}]})");
+    engine_.Step();
+    Send("OnLocalCreate", Theme("t-local", true, false, false));
+    ASSERT_TRUE(engine_.RunUntil([&] { return PluginInterface::instance && !PluginInterface::instance->IsLoading(); }, 900));
+    PluginInterface* p = PluginInterface::instance.get();
+    EXPECT_EQ(engine_.activeScene()->name(), kThemeSceneName);
+    ASSERT_TRUE(p->themeConfig.has_value());
+    ASSERT_TRUE(p->themeConfig->particleModel.has_value());
+    EXPECT_EQ(p->themeConfig->particleModel->at(0).tagName.value_or(""), "love");
+    EXPECT_EQ(p->themeID, "t-local");
+    EXPECT_TRUE(GamePlayerPrefs::GetBool(ConstantStrings::LOCAL));
+    EXPECT_EQ(GamePlayerPrefs::GetString(ConstantStrings::THEME_PATH).value_or(""),
+              BaseAssetBundleLoader::DataFolder() + "/localtheme")
+        << "the theme completes as one made on the device";
+    EXPECT_TRUE(ParticleLoader::instance->isLoaded);
+}
+
+TEST_F(ThemeLoading, WithoutAThemeMessageTheStartSceneStays) {
+    ASSERT_NE(engine_.LoadScene(kStartSceneName), nullptr);
+    engine_.Step();
+    Send("ThemeConfig", R"({"particleModel":[]})");
+    Send("OnScreenFlag", "home");
+    engine_.RunFor(5.0);
+    EXPECT_EQ(engine_.activeScene()->name(), kStartSceneName);
+    ASSERT_NE(SplashManager::instance, nullptr);
+    EXPECT_TRUE(SplashManager::instance->logo->activeSelf());
+    EXPECT_FALSE(SplashManager::instance->previewLoader->activeSelf());
+    EXPECT_EQ(PluginInterface::instance, nullptr);
+}
+
+// A debug build plays the authored samples without a host: their catalogue, their particle and
+// equalizer packages from the data folder, a second's wait, then the theme as a local one.
+TEST_F(ThemeLoading, ADebugBuildPlaysTheAuthoredSamples) {
+    ProjectSettingsData debug;
+    debug.AppMode = ProjectSettingsData::Mode::debug;
+    debug.debugpluginClassName = kBridge;
+    RegisterScenes(engine_, debug);
+    kn::LogCapture log;
+    ASSERT_NE(engine_.LoadScene(kThemeSceneName), nullptr);
+    PluginInterface* p = PluginInterface::instance.get();
+    ASSERT_FALSE(p->str.empty()) << "the authored catalogue";
+    ASSERT_FALSE(p->plugindata.empty()) << "the authored theme";
+    engine_.Step();
+    EXPECT_TRUE(p->IsLoading());
+    EXPECT_FALSE(log.Contains(kn::LogLevel::Error, "ABC Theme init ")) << "no theme loading sequence in debug";
+    ASSERT_TRUE(engine_.RunUntil([&] { return EqualizerLoader::instance->isLoaded; }, 900));
+    // The second's wait after both stages.
+    engine_.RunFor(0.5);
+    EXPECT_TRUE(p->IsLoading());
+    ASSERT_TRUE(Loaded(p, 30));
+    EXPECT_TRUE(log.Contains(kn::LogLevel::Error, "ABC equalizer loading bundle"));
+    EXPECT_TRUE(log.Contains(kn::LogLevel::Error, "ABC equalizer loading bundle succed"));
+    ASSERT_TRUE(p->themeConfig.has_value());
+    EXPECT_TRUE(p->themeConfig->particleModel.has_value() && !p->themeConfig->particleModel->empty());
+    EXPECT_FALSE(p->pluginResponse.id.value_or("").empty());
+    EXPECT_TRUE(p->themeID.empty()) << "the debug routine sets no theme id";
+    EXPECT_TRUE(GamePlayerPrefs::GetBool(ConstantStrings::LOCAL));
+    EXPECT_FALSE(GamePlayerPrefs::GetBool("assetClick"));
+    EXPECT_TRUE(ParticleLoader::instance->isLoaded);
+    EXPECT_FALSE(FrameLoader::instance->isLoaded) << "frames and overlays are not loaded";
+    EXPECT_FALSE(OverlayLoader::instance->isLoaded);
+    EXPECT_TRUE(VideoPlayerAPI::instance->IsShown());
+    EXPECT_NE(EqualizerManager::instance->SelectedEffect(), nullptr) << "a preset was drawn and applied";
+    EXPECT_TRUE(host_->CallsTo("onBackSuccess").empty());
+}
+
+TEST_F(ThemeLoading, DebugSamplesThatHoldNoCatalogueOrNoThemeAreReported) {
+    ProjectSettingsData debug;
+    debug.AppMode = ProjectSettingsData::Mode::debug;
+    debug.debugpluginClassName = kBridge;
+    RegisterScenes(engine_, debug);
+    struct Case {
+        const char* catalogue;
+        const char* theme;
+        const char* logged;
+        bool completes;
+    };
+    for (const Case c : {Case{"null", nullptr, "themeConfig null", true},
+                         Case{nullptr, "{\"id\":", "routine stopped by an error", false}}) {
+        SCOPED_TRACE(c.logged);
+        kn::LogCapture log;
+        ASSERT_NE(engine_.LoadScene(kThemeSceneName), nullptr);
+        PluginInterface* p = PluginInterface::instance.get();
+        if (c.catalogue) p->str = c.catalogue;
+        if (c.theme) p->plugindata = c.theme;
+        engine_.Step();
+        ASSERT_TRUE(Loaded(p));
+        EXPECT_TRUE(log.ContainsPrefix(kn::LogLevel::Error, c.logged));
+        EXPECT_EQ(p->themeConfig.has_value(), !c.catalogue);
+        EXPECT_EQ(GamePlayerPrefs::GetBool(ConstantStrings::LOCAL), c.completes);
+        GamePlayerPrefs::SetBool(ConstantStrings::LOCAL, false);
+    }
 }
 
 }  // namespace

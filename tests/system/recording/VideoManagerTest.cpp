@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 
 #include "engine/bridge/Bridge.h"
 #include "engine/log/Log.h"
+#include "engine/media/audio/AudioClip.h"
+#include "engine/media/audio/AudioPlayer.h"
+#include "engine/media/video/VideoPlayer.h"
+#include "engine/ui/Graphic.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -14,7 +19,9 @@
 #include "system/host/ConstantStrings.h"
 #include "system/host/GamePlayerPrefs.h"
 #include "system/host/PluginInterface.h"
+#include "system/audio/SoundManager.h"
 #include "system/recording/VideoManager.h"
+#include "system/views/VideoPlayerAPI.h"
 #include "tests/support/RecordingBridge.h"
 
 namespace kinora {
@@ -177,6 +184,130 @@ TEST_F(Recording, FinishedVideoIsStoredAndMergedAndACancelledSaveStopsTheCapture
     engine.Step();
     EXPECT_FALSE(recorder->isRecording);
     EXPECT_EQ(Count("stopCapturing"), 0u);
+}
+
+}  // namespace
+}  // namespace kinora
+
+namespace kinora {
+namespace {
+
+// The reduced scene with a background video shown: the video player's object active, a 2 s
+// clip made by the ffmpeg tool, the music and the video with their lengths from the host.
+class RecordingAVideo : public Recording {
+protected:
+    void SetUp() override {
+        Recording::SetUp();
+        kn::VideoPlayer::SetWaitForFrames(true);
+        clip = (dir_ / "clip.mp4").string();
+        const std::string cmd = "ffmpeg -v error -y -f lavfi -i testsrc2=s=64x112:r=30:d=2 -c:v libx264 "
+                                "-pix_fmt yuv420p '" + clip + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        kn::Scene& scene = *engine.activeScene();
+        music = scene.CreateObject("SoundManager")->AddComponent<SoundManager>();
+        music->audioSourceBackground = music->gameObject()->AddComponent<kn::AudioPlayer>();
+        music->audioSourceBackground->SetClip(
+            kn::AudioClip::FromMono("music", std::vector<float>(static_cast<size_t>(kn::kAudioOutputRate) * 10, 0.1f)));
+        music->audioSourceBackground->Play();
+        kn::GameObject* display = scene.CreateObject("VideoPlayer");
+        kn::GameObject* controller = scene.CreateObject("VideoPlayerAPI");
+        player = controller->AddComponent<kn::VideoPlayer>();
+        api = controller->AddComponent<VideoPlayerAPI>();
+        api->videoPlayer = player;
+        api->rawImage = scene.CreateObject("VideoDisplay", display)->AddComponent<kn::RawImage>();
+        api->videoPlayerObject = display;
+        host.Handle("getDuration", [this](const std::vector<kn::BridgeArg>& args) -> std::optional<std::string> {
+            const std::string path = std::get<std::string>(args.at(0));
+            if (path == clip) return videoSeconds;
+            return std::string("10");
+        });
+        VideoData data;
+        data.videoPath = clip;
+        data.audioPath = "";
+        api->VideoInit(data);
+        ASSERT_TRUE(engine.RunUntil([&] { return player->isPlaying(); }, 120));
+        engine.RunFor(0.5);
+    }
+    void TearDown() override {
+        engine.CreateScene("empty");
+        kn::VideoPlayer::SetWaitForFrames(false);
+        Recording::TearDown();
+    }
+    // Index of the call, or -1.
+    long IndexOf(const std::string& method) const {
+        const auto calls = host.Calls();
+        for (size_t i = 0; i < calls.size(); ++i)
+            if (calls[i].method == method) return static_cast<long>(i);
+        return -1;
+    }
+
+    std::string clip;
+    std::string videoSeconds = "2";
+    SoundManager* music = nullptr;
+    kn::VideoPlayer* player = nullptr;
+    VideoPlayerAPI* api = nullptr;
+};
+
+TEST_F(RecordingAVideo, StartsASecondLaterWithTheVideoRewoundAndLastsItsLengthPlusAThirdOfASecond) {
+    ASSERT_TRUE(api->IsShown());
+    GamePlayerPrefs::SetString(ConstantStrings::VID_LOCAL, clip);
+    recorder->StartRecording();
+    EXPECT_TRUE(recorder->isRecording);
+    EXPECT_DOUBLE_EQ(recorder->delay, 2.0) << "the video's length, not the music's";
+    EXPECT_FALSE(player->isLooping) << "one pass during the recording";
+    EXPECT_FALSE(recorder->inProgress());
+    // The second's wait: preparing, nothing handed over yet.
+    engine.RunFor(0.9);
+    EXPECT_EQ(IndexOf("startCapturing"), -1);
+    EXPECT_FALSE(music->audioSourceBackground->isPlaying());
+    ASSERT_TRUE(engine.RunUntil([&] { return recorder->inProgress(); }, 30));
+    EXPECT_EQ(player->frame(), 0) << "rewound in the frame capture starts";
+    EXPECT_TRUE(player->isPlaying());
+    EXPECT_TRUE(music->audioSourceBackground->isPlaying());
+    EXPECT_NEAR(music->audioSourceBackground->time(), 0.0, 0.02) << "the music from its start";
+    RunUntilStopped();
+    EXPECT_GT(IndexOf("stopCapturing"), IndexOf("startCapturing"));
+    EXPECT_NEAR(static_cast<double>(Count("renderFrame")), 2.3 * 30.0, 1.0);
+    EXPECT_TRUE(player->isLooping) << "looping again after the recording";
+}
+
+TEST_F(RecordingAVideo, LongVideosAreCutAtThirtySeconds) {
+    GamePlayerPrefs::SetString(ConstantStrings::VID_LOCAL, clip);
+    videoSeconds = "42.5";
+    recorder->StartRecording();
+    EXPECT_DOUBLE_EQ(recorder->delay, 30.0);
+    recorder->StopPasue();
+}
+
+// The abandon paths reach a save still in its second's wait: nothing is captured later, and
+// the video loops again.
+TEST_F(RecordingAVideo, AnAbandonDuringTheFirstSecondStopsTheVideoStart) {
+    GamePlayerPrefs::SetString(ConstantStrings::VID_LOCAL, clip);
+    for (const char* how : {"StopPasue", "CancelCapture", "StartRecording"}) {
+        SCOPED_TRACE(how);
+        const size_t started = Count("startCapturing");
+        recorder->StartRecording();
+        engine.RunFor(0.5);
+        ASSERT_FALSE(player->isLooping);
+        if (std::string(how) == "StopPasue") recorder->StopPasue();
+        if (std::string(how) == "CancelCapture") recorder->CancelCapture();
+        if (std::string(how) == "StartRecording") {
+            // A second save starts its own second: one capture only, a second after it.
+            recorder->StartRecording();
+            engine.RunFor(0.9);
+            EXPECT_EQ(Count("startCapturing"), started);
+            RunUntilStopped();
+            EXPECT_EQ(Count("startCapturing"), started + 1);
+            EXPECT_TRUE(player->isLooping);
+            continue;
+        }
+        EXPECT_FALSE(recorder->isRecording);
+        EXPECT_TRUE(player->isLooping);
+        engine.RunFor(2.0);
+        EXPECT_EQ(Count("startCapturing"), started);
+        EXPECT_FALSE(recorder->inProgress());
+    }
+    EXPECT_EQ(Count("stopCapturing"), 1u) << "only the save that was not abandoned";
 }
 
 }  // namespace

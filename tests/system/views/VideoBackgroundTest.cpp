@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "system/host/PluginInterface.h"
 #include "system/scenes/Scenes.h"
 #include "system/views/VideoPlayerAPI.h"
+#include "tests/engine/media/video/VideoFixtures.h"
 #include "tests/support/RecordingBridge.h"
 
 namespace fs = std::filesystem;
@@ -165,6 +167,79 @@ TEST_F(VideoBackground, MusicPickedWhileAVideoShowsRestartsTheVideoAndTheRule) {
     EXPECT_EQ(api_->videoData->audioPath.value_or(""), themeMusic_);
     EXPECT_LE(api_->videoPlayer->time(), 0.25) << "the video starts again from its beginning";
 }
+
+struct PhoneCase {
+    const char* name;
+    kn::test::VideoRecipe recipe;
+    bool sideways;      // the host asks for the video to be turned (isOrientationEnable)
+    int width, height;  // of the upright frames: the rotation tag is applied whatever is asked
+};
+
+// How the case reads in test names and failures.
+inline void PrintTo(const PhoneCase& c, std::ostream* os) { *os << c.name; }
+
+class PhoneVideos : public VideoBackground, public ::testing::WithParamInterface<PhoneCase> {};
+
+// The videos users pick on phones, through the background video: each plays, loops, shows the
+// frame due on the engine's clock, is upright by its tag and turned only when the host asks,
+// and fills its display at its own proportions.
+TEST_P(PhoneVideos, PlayLoopingAtTheFrameDueTurnedWhenAsked) {
+    const PhoneCase& c = GetParam();
+    kn::test::VideoFolder folder;
+    const std::string path = kn::test::MakeVideo(folder, c.recipe);
+    ASSERT_FALSE(path.empty());
+    VideoData data;
+    data.videoPath = path;
+    data.audioPath = music_;
+    data.isOrientationEnable = c.sideways;
+    videoSeconds_ = "0.5";
+    api_->VideoInit(data);
+    UntilPlaying();
+    kn::VideoPlayer* player = api_->videoPlayer.get();
+    ASSERT_TRUE(player->error().empty()) << player->error();
+    EXPECT_EQ(player->width(), c.width);
+    EXPECT_EQ(player->height(), c.height);
+
+    // The file's own length: an encoder may round it to whole frames.
+    const double length = player->length();
+    ASSERT_NEAR(length, c.recipe.seconds, 0.05);
+    const int frames = static_cast<int>(std::lround(length * c.recipe.fps));
+    for (double step : {0.3, 0.4, 0.5}) {  // the last two run past the end: looping
+        engine_.RunFor(step);
+        ASSERT_TRUE(player->isPlaying()) << "at " << player->time();
+        // The frame due at the time within the pass; on a frame's very start either neighbour.
+        auto dueAt = [&](double t) {
+            const int index = static_cast<int>(std::floor(std::fmod(t, length) * c.recipe.fps));
+            return index < 0 ? frames - 1 : std::min(frames - 1, index);
+        };
+        const int early = dueAt(player->time() - 1e-3), late = dueAt(player->time() + 1e-3);
+        EXPECT_TRUE(player->frame() == early || player->frame() == late)
+            << "frame " << player->frame() << " at " << player->time() << ", due " << early << " or " << late;
+    }
+    EXPECT_GT(player->time(), length) << "it went round";
+    EXPECT_EQ(api_->rawImage->texture, player->texture());
+
+    auto* display = api_->rawImage->gameObject()->GetComponent<kn::RectTransform>();
+    EXPECT_FLOAT_EQ(display->localRotation, c.sideways ? -90.0f : 0.0f);
+    const kn::Vec2 size = display->sizeDelta;
+    const kn::UvRect uv = api_->rawImage->uvRect;
+    const double shown = (uv.w * static_cast<double>(c.width)) / (uv.h * static_cast<double>(c.height));
+    EXPECT_NEAR(shown, size.x / size.y, 0.01 * size.x / size.y) << "cropped to the display, not squeezed";
+    EXPECT_TRUE(uv.w >= 0.999f || uv.h >= 0.999f) << "one side fills the display";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Phones, PhoneVideos,
+    ::testing::Values(
+        PhoneCase{"H264Mp4Landscape30fps", {.file = "a.mp4", .width = 64, .height = 32, .seconds = 0.5}, false, 64, 32},
+        PhoneCase{"H264MovPortraitByTag", {.file = "b.mov", .fps = 30, .seconds = 0.5, .rotateTag = 90}, false, 32, 64},
+        PhoneCase{"H265Mp4PortraitByTag60fps",
+                  {.file = "c.mp4", .codec = "libx265", .fps = 60, .seconds = 0.5, .rotateTag = 270}, false, 32, 64},
+        PhoneCase{"H265MovLandscapeTurned", {.file = "d.mov", .codec = "libx265", .fps = 25, .seconds = 0.5}, true, 64, 32},
+        PhoneCase{"Vp9WebmPortrait24fps",
+                  {.file = "e.webm", .codec = "libvpx-vp9", .width = 32, .height = 64, .fps = 24, .seconds = 0.5}, false, 32, 64},
+        PhoneCase{"Vp9WebmLandscapeTurned60fps", {.file = "f.webm", .codec = "libvpx-vp9", .fps = 60, .seconds = 0.5}, true, 64, 32}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace kinora

@@ -135,6 +135,19 @@ TEST_F(DecodeFailures, EachFailureNamesTheFileAndTheCause) {
     }
 }
 
+// Music is read from local files only: a path naming another protocol is refused even when
+// the files it names exist; the file protocol's own form still reads.
+TEST_F(DecodeFailures, PathsNamingAnotherProtocolAreRefused) {
+    const std::string tone = Make("tone.wav").string();
+    for (const std::string& path : {"concat:" + tone + "|" + tone, "subfile,,start,0,end,0,,:" + tone,
+                                    std::string("pipe:0"), std::string("http://127.0.0.1:9/tone.wav")}) {
+        AudioDecodeResult result = AudioDecoder::DecodeFile(path);
+        EXPECT_FALSE(result.Ok()) << path;
+        EXPECT_NE(result.error.find("not a local file"), std::string::npos) << result.error;
+    }
+    EXPECT_TRUE(AudioDecoder::DecodeFile("file:" + tone).Ok());
+}
+
 TEST_F(DecodeFailures, StereoChannelsKeepTheirSides) {
     std::vector<float> interleaved;
     std::vector<float> left = test::Sine(440, 0.5, 4800, 48000);

@@ -138,6 +138,38 @@ TEST(VideoDecoder, FilesThatAreNoVideoFailWithTheirNameAndCause) {
     }
 }
 
+// A user's pick is read as a local file and nothing else: a path that names another protocol
+// (which FFmpeg would follow: joining files, reading a part of one, a pipe, the network) is
+// refused with its cause, even when the files it names exist.
+TEST(VideoDecoder, PathsNamingAnotherProtocolAreRefused) {
+    VideoFolder folder;
+    const std::string a = MakeVideo(folder, {.file = "a.mp4", .seconds = 0.2});
+    ASSERT_FALSE(a.empty());
+    struct Case {
+        std::string path;
+        bool opens;
+    };
+    const Case cases[] = {
+        {a, true},
+        {"file:" + a, true},
+        {"concat:" + a + "|" + a, false},
+        {"subfile,,start,0,end,0,,:" + a, false},
+        {"crypto:" + a, false},
+        {"pipe:0", false},
+        {"http://127.0.0.1:9/a.mp4", false},
+    };
+    for (const Case& c : cases) {
+        VideoDecoder decoder(c.path, {.maxWidth = 64, .maxHeight = 64, .aheadFrames = 2});
+        ASSERT_TRUE(decoder.WaitOpened(10.0)) << c.path;
+        if (c.opens) {
+            EXPECT_EQ(decoder.state(), VideoDecoder::State::Ready) << c.path << ": " << decoder.error();
+        } else {
+            EXPECT_EQ(decoder.state(), VideoDecoder::State::Failed) << c.path;
+            EXPECT_NE(decoder.error().find("not a local file"), std::string::npos) << decoder.error();
+        }
+    }
+}
+
 // A damaged file (kept from fuzzing) whose first frame decodes but whose start cannot be
 // decoded again: it ends after that pass instead of looping through empty passes, where every
 // wait for the next frame stalled for seconds.
