@@ -200,6 +200,9 @@ TEST_P(PhoneVideos, PlayLoopingAtTheFrameDueTurnedWhenAsked) {
     EXPECT_EQ(player->width(), c.width);
     EXPECT_EQ(player->height(), c.height);
 
+    // Counted from the first frame: however many frames the music took to load, the passes
+    // below are the first ones (pass lengths follow the file's rounded timestamps).
+    player->Rewind();
     // The file's own length: an encoder may round it to whole frames.
     const double length = player->length();
     ASSERT_NEAR(length, c.recipe.seconds, 0.05);
