@@ -1,5 +1,7 @@
 #include "system/recording/VideoManager.h"
 
+#include "system/views/FullSplashAnimator.h"
+
 #include "system/views/ViewAniamtionUI.h"
 
 
@@ -227,6 +229,7 @@ void VideoManager::StopPasue() {
     if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) screen->ResetStrechedObject();
     // The video plays on as outside a recording.
     RestoreVideoLooping();
+    if (FullSplashAnimator* splash = FullSplashAnimator::instance.get()) splash->HideFullSplash();
 }
 
 }  // namespace kinora

@@ -22,6 +22,9 @@
 #include "system/audio/SoundManager.h"
 #include "system/recording/VideoManager.h"
 #include "system/views/VideoPlayerAPI.h"
+#include "system/views/FullSplashAnimator.h"
+#include "system/views/ViewAniamtionUI.h"
+#include "engine/ui/Canvas.h"
 #include "tests/support/RecordingBridge.h"
 
 namespace kinora {
@@ -183,6 +186,28 @@ TEST_F(Recording, FinishedVideoIsStoredAndMergedAndACancelledSaveStopsTheCapture
     engine.SendMessage("PluginInterface", "OnSaveRemove", "");
     engine.Step();
     EXPECT_FALSE(recorder->isRecording);
+    EXPECT_EQ(Count("stopCapturing"), 0u);
+}
+
+// The host removed the save: the editing screen's layers come back into the camera image and
+// the full-screen splash goes, with no "stopCapturing".
+TEST_F(Recording, ARemovedSaveRestoresTheScreenAndHidesTheSplash) {
+    kn::Scene& scene = *engine.activeScene();
+    kn::GameObject* s = scene.CreateObject("ViewAniamtionUI");
+    auto* screen = s->AddComponent<ViewAniamtionUI>();
+    auto* layer = s->AddComponent<kn::Canvas>();
+    screen->canvasUI = layer;
+    kn::GameObject* o = scene.CreateObject("FullSplashAnimator");
+    auto* splash = o->AddComponent<FullSplashAnimator>();
+    splash->fullSplash = scene.CreateObject("splash", o);
+    host.Answer("getDuration", "10");
+    recorder->StartRecording();
+    layer->renderMode = kn::CanvasMode::Overlay;  // as the save left it
+    splash->ShowFullSplash();
+    engine.RunFor(1.0);
+    recorder->StopPasue();
+    EXPECT_EQ(layer->renderMode, kn::CanvasMode::Camera);
+    EXPECT_FALSE(splash->fullSplash->activeSelf());
     EXPECT_EQ(Count("stopCapturing"), 0u);
 }
 

@@ -7,6 +7,8 @@
 #include "engine/ui/RectTransform.h"
 #include "system/scenes/Scenes.h"
 #include "system/slideshow/ReorderCards.h"
+#include "system/slideshow/TransitionButton.h"
+#include "system/slideshow/TransitionSelectionUI.h"
 #include "system/slideshow/TransitionSliderButton.h"
 #include "system/slideshow/TransitionView.h"
 #include "tests/system/slideshow/SlideshowFixture.h"
@@ -97,9 +99,23 @@ protected:
 
 TEST_F(TransitionStripScene, TheStripShowsEachPictureAndHighlightsTheSelectedCard) {
     LoadPictures({{220, 40, 40, 255}, {40, 200, 60, 255}, {40, 80, 220, 255}});
+    ThemeConfig catalogue;
+    catalogue.imageTransitions = std::vector<Datum2>{{"none"}, {"fade"}, {"heart"}, {"strips"}};
+    PluginInterface::instance->themeConfig = catalogue;
+    TransitionManager::instance->transitionData = std::vector<std::string>{"heart", "fade", "none"};
+    ThemeImageChange::instance->StartImageChanging();
+    engine.RunFor(2.5);  // the first picture faded in
     TransitionView* view = TransitionView::instance.get();
     ASSERT_NE(view, nullptr);
     ViewAniamtionUI::instance->OnTransitionButtonClick();
+    TransitionSelectionUI* panel = TransitionSelectionUI::instance.get();
+    engine.RunUntil([&] { return panel->isInit && !panel->IsBuilding(); }, 200);
+    // The panel was filled after card 0 applied its transition: selecting card 1 and back
+    // shows card 0's transition on the filled panel.
+    view->transitionViewButtons[1]->GetComponent<TransitionSliderButton>()->OnButtonClick();
+    view->transitionViewButtons[0]->GetComponent<TransitionSliderButton>()->OnButtonClick();
+    EXPECT_EQ(TransitionManager::instance->currentTransition, "heart");
+    EXPECT_TRUE(panel->buttonFinder->FindChild("heart")->GetComponent<TransitionButton>()->BorderShown());
     ASSERT_TRUE(view->transitionSlider->activeInHierarchy());
     const kn::Image image = Screen();
     const std::array<int, 3> colours[] = {{220, 40, 40}, {40, 200, 60}, {40, 80, 220}};
