@@ -1,9 +1,7 @@
 #include "system/recording/VideoManager.h"
 
 #include "system/views/FullSplashAnimator.h"
-
 #include "system/views/ViewAniamtionUI.h"
-
 
 #include "engine/bridge/Bridge.h"
 #include "engine/log/Log.h"
