@@ -659,13 +659,6 @@ LoaderManager* BuildLoader(Builder& b) {
 
 }  // namespace
 
-void KeepScreensOutOfCameraImage() {
-    ViewAniamtionUI* screen = ViewAniamtionUI::instance.get();
-    if (!screen) return;
-    for (kn::Canvas* layer : {screen->canvasUI.get(), screen->exitCanvasUI.get()})
-        if (layer) layer->renderMode = kn::CanvasMode::Overlay;
-}
-
 Theme1Screens BuildTheme1Screens(kn::Scene& scene, ViewAniamtionUI* screen, const Theme1Slideshow& slideshow,
                                  const Theme1Effects& effects, const Theme1Filters& filters) {
     Theme1Screens out;

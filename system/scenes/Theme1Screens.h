@@ -79,13 +79,7 @@ struct Theme1Screens {
 Theme1Screens BuildTheme1Screens(kn::Scene& scene, ViewAniamtionUI* screen, const Theme1Slideshow& slideshow,
                                  const Theme1Effects& effects, const Theme1Filters& filters);
 
-// Puts the editing screen's and the exit view's layers over the screen, out of the camera image,
-// as the saving layout does: for tools that take the camera image outside a save (snapshots,
-// a recording started without the save button). Nothing without an editing screen.
-void KeepScreensOutOfCameraImage();
-
-// The transition editor's part, in its own file (Theme1TransitionStrip.cpp), called right after
-// BuildTheme1Screens with what it made:
-//   void BuildTheme1TransitionStrip(kn::Scene& scene, const Theme1Screens& screens);
+// The transition editor's strip and reorder screen are built right after, into
+// `transitionStripParent` and `editingLayer` (Theme1TransitionStrip.h).
 
 }  // namespace kinora
