@@ -76,8 +76,10 @@ void VideoPlayerAPI::VideoInit(const VideoData& data) {
     kn::VideoPlayer* player = videoPlayer.get();
     if (player != nullptr) player->isLooping = true;
     videoData = data;
-    ShowVideoPlayer();
     const std::string path = data.videoPath.value_or("");
+    // Another video: the last frame of the one before does not stand in for its first.
+    if (player != nullptr && player->url != path) ShowFrame({});
+    ShowVideoPlayer();
     GamePlayerPrefs::SetString(ConstantStrings::VID_LOCAL, path);
     if (player != nullptr) player->url = path;
     kn::RectTransform* display = rawImage ? rawImage->gameObject()->GetComponent<kn::RectTransform>() : nullptr;
@@ -101,6 +103,7 @@ void VideoPlayerAPI::Init() { playRoutine_.Start(*this, PlayRoutine()); }
 void VideoPlayerAPI::Stop() { playRoutine_.Stop(); }
 
 void VideoPlayerAPI::ShowVideoPlayer() {
+    if (!playRoutine_.IsRunning()) ShowFrame({});
     if (videoPlayerObject) videoPlayerObject->SetActive(true);
     if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) {
         EqualizerManager* equalizers = EqualizerManager::instance.get();
@@ -133,7 +136,7 @@ kn::Routine VideoPlayerAPI::PlayRoutine() {
     FillDisplay(rawImage.get(), player->width(), player->height());
     ComputeAndPlayAudio();
     while (player->isPlaying()) {
-        if (rawImage) rawImage->texture = player->texture();
+        if (player->frame() >= 0) ShowFrame(player->texture());
         co_await kn::NextFrame{};
     }
     // The last frame stays on the image.
@@ -155,6 +158,15 @@ void VideoPlayerAPI::ComputeAndPlayAudio() {
     } else {
         screen->StartVideoAudioLoop(music);
     }
+}
+
+void VideoPlayerAPI::ShowFrame(kn::TextureId texture) {
+    const bool shown = static_cast<bool>(texture);
+    if (kn::RawImage* image = rawImage.get()) {
+        image->texture = texture;
+        image->SetEnabled(shown);
+    }
+    if (kn::RawImage* behind = blurrawImage.get()) behind->SetEnabled(shown);
 }
 
 void BlurVideoPlayer::SetTexture() {

@@ -51,6 +51,9 @@ protected:
 
 private:
     kn::Routine PlayRoutine();
+    // Puts a frame on the display; with none (no frame of this video yet) both displays draw
+    // nothing, so the slideshow behind is not covered by an empty picture.
+    void ShowFrame(kn::TextureId texture);
     kn::RoutineSlot playRoutine_;
 };
 

@@ -38,21 +38,26 @@ int RotationOf(const AVStream& stream) {
 }
 
 // Rotates a packed RGBA picture by a quarter turn (or half) into `out` (preallocated).
-void Rotate(const uint8_t* src, int w, int h, int clockwise, Image& out) {
-    const auto* in = reinterpret_cast<const uint32_t*>(src);
+// `stride`: bytes from one row of `src` to the next.
+void Rotate(const uint8_t* src, int stride, int w, int h, int clockwise, Image& out) {
     auto* dst = reinterpret_cast<uint32_t*>(out.pixels.data());
     const int ow = out.width;
     for (int y = 0; y < h; ++y) {
+        const auto* in = reinterpret_cast<const uint32_t*>(src + static_cast<size_t>(y) * static_cast<size_t>(stride));
         for (int x = 0; x < w; ++x) {
             int dx = x, dy = y;
             if (clockwise == 90) { dx = h - 1 - y; dy = x; }
             else if (clockwise == 180) { dx = w - 1 - x; dy = h - 1 - y; }
             else if (clockwise == 270) { dx = y; dy = w - 1 - x; }
-            dst[static_cast<size_t>(dy) * static_cast<size_t>(ow) + static_cast<size_t>(dx)] =
-                in[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)];
+            dst[static_cast<size_t>(dy) * static_cast<size_t>(ow) + static_cast<size_t>(dx)] = in[x];
         }
     }
 }
+
+// Pixels swscale's vector code converts at a time (the widest group), and the row alignment it
+// is safe with.
+constexpr int kConvertGroup = 16;
+constexpr int kRowAlign = 64;
 
 int Even(double v) { return std::max(2, static_cast<int>(v) & ~1); }
 
@@ -70,7 +75,12 @@ struct DecodeContext {
     int64_t startPts = 0;
     int scaledWidth = 0;   // before rotation
     int scaledHeight = 0;
-    std::vector<uint8_t> scratch;  // scaled, not yet rotated (only when rotating)
+    // swscale's vector code converts pixels in groups and writes past the end of a row whose
+    // width is not a multiple of the group: such frames (and frames to turn) are converted into
+    // this scratch picture with padded rows and slack at its end, then copied or turned.
+    bool direct = true;            // converted straight into the pool's frame
+    std::vector<uint8_t> scratch;  // scaled, not yet rotated
+    int scratchStride = 0;         // bytes a row of `scratch`
     double frameSeconds = 1.0 / 30.0;
 
     ~DecodeContext() {
@@ -157,7 +167,11 @@ bool VideoDecoder::Open(DecodeContext& c) {
     info_.height = Even(uh * scale);
     c.scaledWidth = turned ? info_.height : info_.width;
     c.scaledHeight = turned ? info_.width : info_.height;
-    if (info_.rotation != 0) c.scratch.resize(static_cast<size_t>(c.scaledWidth) * static_cast<size_t>(c.scaledHeight) * 4u);
+    c.direct = info_.rotation == 0 && c.scaledWidth % kConvertGroup == 0;
+    if (!c.direct) {
+        c.scratchStride = (c.scaledWidth * 4 + kRowAlign - 1) / kRowAlign * kRowAlign;
+        c.scratch.resize(static_cast<size_t>(c.scratchStride) * static_cast<size_t>(c.scaledHeight) + kRowAlign * 4);
+    }
 
     c.packet = av_packet_alloc();
     c.frame = av_frame_alloc();
@@ -277,10 +291,17 @@ void VideoDecoder::Run() {
         }
         bool converted = false;
         if (c.scaler != nullptr) {
-            uint8_t* dst[4] = {info_.rotation == 0 ? out.image.pixels.data() : c.scratch.data(), nullptr, nullptr, nullptr};
-            int stride[4] = {c.scaledWidth * 4, 0, 0, 0};
+            uint8_t* dst[4] = {c.direct ? out.image.pixels.data() : c.scratch.data(), nullptr, nullptr, nullptr};
+            int stride[4] = {c.direct ? c.scaledWidth * 4 : c.scratchStride, 0, 0, 0};
             converted = sws_scale(c.scaler, c.frame->data, c.frame->linesize, 0, c.frame->height, dst, stride) > 0;
-            if (converted && info_.rotation != 0) Rotate(c.scratch.data(), c.scaledWidth, c.scaledHeight, info_.rotation, out.image);
+            if (converted && info_.rotation != 0) {
+                Rotate(c.scratch.data(), c.scratchStride, c.scaledWidth, c.scaledHeight, info_.rotation, out.image);
+            } else if (converted && !c.direct) {
+                const size_t row = static_cast<size_t>(c.scaledWidth) * 4u;
+                for (int y = 0; y < c.scaledHeight; ++y)
+                    std::memcpy(out.image.pixels.data() + static_cast<size_t>(y) * row,
+                                c.scratch.data() + static_cast<size_t>(y) * static_cast<size_t>(c.scratchStride), row);
+            }
         }
         av_frame_unref(c.frame);
         out.time = t;

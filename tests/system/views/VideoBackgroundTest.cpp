@@ -143,6 +143,18 @@ TEST_F(VideoBackground, ASidewaysVideoIsTurnedAtTheTurnedSize) {
     EXPECT_FLOAT_EQ(display->sizeDelta.x, api_->refrenceAspectratio->Size().x);
 }
 
+// A display shown before its video has a frame (or with no video at all) draws nothing, so the
+// slideshow behind it is not covered by an empty or an old picture.
+TEST_F(VideoBackground, ADisplayWithoutAFrameOfItsVideoDrawsNothing) {
+    api_->rawImage->SetEnabled(true);
+    api_->ShowVideoPlayer();
+    EXPECT_TRUE(api_->IsShown());
+    EXPECT_FALSE(api_->rawImage->enabled());
+    EXPECT_FALSE(api_->blurrawImage->enabled());
+    api_->VideoInit(Data(music_));
+    EXPECT_FALSE(api_->rawImage->enabled()) << "no frame of the new video yet";
+}
+
 TEST_F(VideoBackground, HidingStopsTheVideoAndTheMusicLoop) {
     musicSeconds_ = "4";
     api_->VideoInit(Data(music_));

@@ -58,7 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
         FormatCase{"H264MovTaggedSideways", {.file = "b.mov", .rotateTag = 90}, "h264", 32, 64, 270},
         FormatCase{"H265Mp4TaggedSideways", {.file = "c.mp4", .codec = "libx265", .rotateTag = 270}, "hevc", 32, 64, 90},
         FormatCase{"Vp9Webm60fps", {.file = "d.webm", .codec = "libvpx-vp9", .fps = 60}, "vp9", 64, 32, 0},
-        FormatCase{"H264At24fps", {.file = "e.mp4", .fps = 24}, "h264", 64, 32, 0}),
+        FormatCase{"H264At24fps", {.file = "e.mp4", .fps = 24}, "h264", 64, 32, 0},
+        // A width that is no multiple of the converter's pixel groups (as 1080 is not): the
+        // converter writes past such rows, so they go through padded rows.
+        FormatCase{"H264Width360", {.file = "f.mp4", .width = 360, .height = 640, .seconds = 0.2}, "h264", 360, 640, 0}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(VideoDecoder, LargeVideosAreScaledIntoTheBoxNeverEnlarged) {
