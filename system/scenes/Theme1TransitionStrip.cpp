@@ -27,7 +27,7 @@ using P = TransitionStripPictures;
 // with the sliders, 118), the strip above it, under the play button in the middle.
 constexpr float kMenuBand = 254.0f + 118.0f;
 constexpr float kStripBottom = kMenuBand + 10.0f;
-constexpr float kCardGap = 44.0f;      // room for the selector between two cards
+constexpr float kCardGap = 40.0f;      // room for the selector between two cards (five fit)
 constexpr float kReorderGap = 18.0f;
 const kn::Color kPanelColor{0.07f, 0.07f, 0.10f, 0.86f};
 const kn::Color kCardColor{0.20f, 0.20f, 0.26f, 1.0f};
@@ -191,7 +191,7 @@ Theme1TransitionStrip BuildTheme1TransitionStrip(kn::Scene& scene, const Theme1S
     rowRect->sizeDelta = {0.0f, 0.0f};
     auto* layout = row->AddComponent<kn::HorizontalLayoutGroup>();
     layout->spacing = kCardGap;
-    layout->paddingLeft = layout->paddingRight = 10.0f;
+    layout->paddingLeft = layout->paddingRight = 8.0f;
     scroll->content = rowRect;
     view.transitionSlider = slider;
     view.transitionSliderScrollrect = scroll;

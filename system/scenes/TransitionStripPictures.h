@@ -26,7 +26,7 @@ public:
     static constexpr float kReorderWidth = 120.0f, kReorderHeight = 213.0f;
     static constexpr float kSheetWidth = 720.0f, kSheetHeight = 560.0f;
     static constexpr float kPillWidth = 220.0f, kPillHeight = 76.0f;
-    static constexpr float kSelector = 42.0f;
+    static constexpr float kSelector = 40.0f;
     static constexpr float kFramePad = 5.0f;  // the selection frame's reach around a card
 
     // A white rounded rectangle of w x h pixels, corner radius r; with `ring` > 0 only a band of
