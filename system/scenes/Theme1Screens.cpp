@@ -253,7 +253,7 @@ private:
 kn::Slider* MakeSlider(Builder& b, kn::GameObject* parent, const std::string& name, kn::Vec2 position,
                        const std::string& icon, const std::string& label) {
     // The group: an icon on the left, the caption over the track to its right.
-    constexpr float kWidth = 262.0f, kTrackHeight = 8.0f, kKnob = 30.0f, kIconSide = 26.0f, kLead = 40.0f;
+    constexpr float kWidth = 240.0f, kTrackHeight = 8.0f, kKnob = 30.0f, kIconSide = 26.0f, kLead = 50.0f;
     kn::GameObject* group = b.Object(name + "Group", parent);
     Builder::Fixed(group, {0.5f, 1.0f}, {kLead + kWidth, 64.0f}, position);
     kn::GameObject* i = b.Object("Icon", group);
@@ -382,8 +382,8 @@ SlideMenu* BuildSlideMenu(Builder& b, kn::GameObject* root, ViewAniamtionUI* scr
     Builder::Fixed(grip, {0.5f, 0.5f}, {30.0f, 30.0f});
     b.IconImage(grip, "chevron", kMuted);
 
-    kn::Slider* speed = MakeSlider(b, header, "ParticleSpeedSlider", {-172.0f, -64.0f}, "particles", "Effect speed");
-    kn::Slider* beat = MakeSlider(b, header, "BeatSlider", {172.0f, -64.0f}, "equalizer", "Beat sensitivity");
+    kn::Slider* speed = MakeSlider(b, header, "ParticleSpeedSlider", {-160.0f, -64.0f}, "particles", "Effect speed");
+    kn::Slider* beat = MakeSlider(b, header, "BeatSlider", {160.0f, -64.0f}, "equalizer", "Beat sensitivity");
     speed->AddHandler(screen, "SetParticleSpeed");
     beat->AddHandler(screen, "SetBeatSenisitivity");
     screen->particleSpeedSlider = speed;
@@ -464,10 +464,10 @@ ViewExit* BuildExit(Builder& b, ViewAniamtionUI* screen) {
     auto* view = PopupView<ViewExit>(b, "ViewExit", kn::CanvasMode::Camera, kExitOrder);
     kn::GameObject* o = view->gameObject();
     b.Scrim(o);
-    kn::GameObject* card = b.Card(o, "Dialog", {600.0f, 300.0f}, {0.0f, 0.0f}, "Leave this video?",
+    kn::GameObject* card = b.Card(o, "Dialog", {580.0f, 272.0f}, {0.0f, 0.0f}, "Leave this video?",
                                   "Your changes will not be kept.");
-    b.PillButton(card, "NoButton", {0.5f, 0.0f}, {250.0f, 72.0f}, {-135.0f, 64.0f}, "Stay", kChip, view, "OnNoButton");
-    b.PillButton(card, "HomeButton", {0.5f, 0.0f}, {250.0f, 72.0f}, {135.0f, 64.0f}, "Leave", kAccent, view,
+    b.PillButton(card, "NoButton", {0.5f, 0.0f}, {240.0f, 72.0f}, {-130.0f, 64.0f}, "Stay", kChip, view, "OnNoButton");
+    b.PillButton(card, "HomeButton", {0.5f, 0.0f}, {240.0f, 72.0f}, {130.0f, 64.0f}, "Leave", kAccent, view,
                  "OnHomeButton", "home");
     screen->exitCanvasUI = view->canvas;
     return view;
@@ -477,7 +477,7 @@ ViewQuality* BuildQuality(Builder& b) {
     auto* view = PopupView<ViewQuality>(b, "ViewQuality", kn::CanvasMode::Overlay, kPopupOrder);
     kn::GameObject* o = view->gameObject();
     b.Scrim(o);
-    constexpr float kWidth = 660.0f, kHeight = 430.0f;
+    constexpr float kWidth = 616.0f, kHeight = 430.0f;
     kn::GameObject* sheet = b.Object("Sheet", o);
     Builder::Fixed(sheet, {0.5f, 0.0f}, {kWidth, kHeight}, {0.0f, kHeight / 2.0f + 30.0f});
     b.Shape(sheet, {kWidth, kHeight}, 32.0f, kSurfaceSolid);
@@ -500,11 +500,11 @@ ViewQuality* BuildQuality(Builder& b) {
         {"Mid", "Medium", "480 x 854", "SetMid", &view->midborder},
         {"High", "High", "1080 x 1920", "SetHigh", &view->highborder},
     };
-    constexpr float kChipW = 188.0f, kChipH = 132.0f, kRing = 4.0f;
+    constexpr float kChipW = 180.0f, kChipH = 132.0f, kRing = 4.0f;
     for (int i = 0; i < 3; ++i) {
         const Choice& c = choices[i];
         kn::GameObject* chip = b.Object(c.name, sheet);
-        Builder::Fixed(chip, {0.5f, 1.0f}, {kChipW, kChipH}, {static_cast<float>(i - 1) * (kChipW + 18.0f), -200.0f});
+        Builder::Fixed(chip, {0.5f, 1.0f}, {kChipW, kChipH}, {static_cast<float>(i - 1) * (kChipW + 14.0f), -200.0f});
         // The mark: a pink ring, drawn as a pink shape behind the chip, a little larger.
         kn::GameObject* border = b.Object("Border", chip);
         Builder::Fixed(border, {0.5f, 0.5f}, {kChipW + 2 * kRing, kChipH + 2 * kRing});
@@ -522,9 +522,9 @@ ViewQuality* BuildQuality(Builder& b) {
         b.Text(size, c.size, 19.0f, kn::HorizontalAlign::Center, kMuted);
         chip->AddComponent<kn::Button>()->AddHandler(view, c.handler);
     }
-    b.PillButton(sheet, "NoButton", {0.5f, 0.0f}, {280.0f, 76.0f}, {-150.0f, 66.0f}, "Cancel", kChip, view,
+    b.PillButton(sheet, "NoButton", {0.5f, 0.0f}, {270.0f, 76.0f}, {-144.0f, 66.0f}, "Cancel", kChip, view,
                  "OnNoButton");
-    view->saveButton = b.PillButton(sheet, "SaveButton", {0.5f, 0.0f}, {280.0f, 76.0f}, {150.0f, 66.0f}, "Save video",
+    view->saveButton = b.PillButton(sheet, "SaveButton", {0.5f, 0.0f}, {270.0f, 76.0f}, {144.0f, 66.0f}, "Save video",
                                     kAccent, view, "SaveVideo", "save");
     return view;
 }
@@ -533,10 +533,10 @@ ViewWarning* BuildWarning(Builder& b) {
     auto* view = PopupView<ViewWarning>(b, "ViewWarning", kn::CanvasMode::Overlay, kPopupOrder);
     kn::GameObject* o = view->gameObject();
     b.Scrim(o);
-    kn::GameObject* card = b.Card(o, "Dialog", {600.0f, 300.0f}, {0.0f, 0.0f}, "Reload the theme?",
+    kn::GameObject* card = b.Card(o, "Dialog", {580.0f, 272.0f}, {0.0f, 0.0f}, "Reload the theme?",
                                   "It starts again from the beginning.");
-    b.PillButton(card, "NoButton", {0.5f, 0.0f}, {250.0f, 72.0f}, {-135.0f, 64.0f}, "Cancel", kChip, view, "OnNoButton");
-    b.PillButton(card, "ReloadButton", {0.5f, 0.0f}, {250.0f, 72.0f}, {135.0f, 64.0f}, "Reload", kAccent, view,
+    b.PillButton(card, "NoButton", {0.5f, 0.0f}, {240.0f, 72.0f}, {-130.0f, 64.0f}, "Cancel", kChip, view, "OnNoButton");
+    b.PillButton(card, "ReloadButton", {0.5f, 0.0f}, {240.0f, 72.0f}, {130.0f, 64.0f}, "Reload", kAccent, view,
                  "ReloadTheme");
     return view;
 }
@@ -545,7 +545,7 @@ ViewMenu* BuildMenu(Builder& b, ViewWarning* warning) {
     auto* view = PopupView<ViewMenu>(b, "ViewMenu", kn::CanvasMode::Overlay, kPopupOrder);
     kn::GameObject* o = view->gameObject();
     b.Scrim(o);
-    kn::GameObject* card = b.Card(o, "Dialog", {600.0f, 260.0f}, {0.0f, 0.0f}, "Theme", "");
+    kn::GameObject* card = b.Card(o, "Dialog", {580.0f, 260.0f}, {0.0f, 0.0f}, "Theme", "");
     auto* opener = card->AddComponent<ScreenControl>();
     opener->view = warning;
     b.PillButton(card, "ReloadButton", {0.5f, 0.0f}, {400.0f, 72.0f}, {0.0f, 70.0f}, "Reload theme", kChip, opener,
@@ -559,17 +559,17 @@ ViewEditText* BuildEditText(Builder& b) {
     auto* view = PopupView<ViewEditText>(b, "ViewEditText", kn::CanvasMode::Overlay, kPopupOrder);
     kn::GameObject* o = view->gameObject();
     b.Scrim(o);
-    kn::GameObject* card = b.Card(o, "Dialog", {640.0f, 370.0f}, {0.0f, 160.0f}, "Your text",
+    kn::GameObject* card = b.Card(o, "Dialog", {600.0f, 370.0f}, {0.0f, 160.0f}, "Your text",
                                   "Up to 14 letters fit the effect best");
     // The field: a dark rounded box with the typed text, or the placeholder while it is empty.
     kn::GameObject* field = b.Object("InputField", card);
-    Builder::Fixed(field, {0.5f, 1.0f}, {560.0f, 80.0f}, {0.0f, -180.0f});
-    b.Shape(field, {560.0f, 80.0f}, 20.0f, kChip);
+    Builder::Fixed(field, {0.5f, 1.0f}, {540.0f, 80.0f}, {0.0f, -180.0f});
+    b.Shape(field, {540.0f, 80.0f}, 20.0f, kChip);
     kn::GameObject* text = b.Object("Text", field);
-    Builder::Fixed(text, {0.5f, 0.5f}, {520.0f, 80.0f});
+    Builder::Fixed(text, {0.5f, 0.5f}, {500.0f, 80.0f});
     kn::UiText* typed = b.Text(text, "", 30.0f, kn::HorizontalAlign::Left);
     kn::GameObject* placeholder = b.Object("Placeholder", field);
-    Builder::Fixed(placeholder, {0.5f, 0.5f}, {520.0f, 80.0f});
+    Builder::Fixed(placeholder, {0.5f, 0.5f}, {500.0f, 80.0f});
     b.Text(placeholder, "Enter Text", 30.0f, kn::HorizontalAlign::Left, kMuted);
     auto* input = field->AddComponent<kn::InputField>();
     input->textComponent = typed;
@@ -577,11 +577,11 @@ ViewEditText* BuildEditText(Builder& b) {
     input->onValueChanged.push_back({view, "CheckLimit"});
     view->text_InputField = input;
 
-    b.PillButton(card, "CancelButton", {0.5f, 0.0f}, {180.0f, 72.0f}, {-200.0f, 64.0f}, "Cancel", kChip, view,
+    b.PillButton(card, "CancelButton", {0.5f, 0.0f}, {170.0f, 72.0f}, {-188.0f, 64.0f}, "Cancel", kChip, view,
                  "OnTextEditCancle");
-    b.PillButton(card, "HomeButton", {0.5f, 0.0f}, {180.0f, 72.0f}, {0.0f, 64.0f}, "Home", kChip, view,
+    b.PillButton(card, "HomeButton", {0.5f, 0.0f}, {170.0f, 72.0f}, {0.0f, 64.0f}, "Home", kChip, view,
                  "OnHomeButton", "home");
-    b.PillButton(card, "DoneButton", {0.5f, 0.0f}, {180.0f, 72.0f}, {200.0f, 64.0f}, "Done", kAccent, view,
+    b.PillButton(card, "DoneButton", {0.5f, 0.0f}, {170.0f, 72.0f}, {188.0f, 64.0f}, "Done", kAccent, view,
                  "OnTextEditDone", "check");
     return view;
 }
@@ -639,13 +639,13 @@ LoaderManager* BuildLoader(Builder& b) {
     kn::GameObject* dialog = b.Object("ExitDialog", o);
     Builder::Stretch(dialog);
     b.Plain(dialog, kScrim);
-    kn::GameObject* box = b.Card(dialog, "Dialog", {600.0f, 300.0f}, {0.0f, 0.0f}, "Stop saving?",
+    kn::GameObject* box = b.Card(dialog, "Dialog", {580.0f, 272.0f}, {0.0f, 0.0f}, "Stop saving?",
                                  "The video so far is thrown away.");
     auto* keepGoing = box->AddComponent<ScreenControl>();
     keepGoing->object = dialog;
-    b.PillButton(box, "NoButton", {0.5f, 0.0f}, {250.0f, 72.0f}, {-135.0f, 64.0f}, "Keep saving", kChip, keepGoing,
+    b.PillButton(box, "NoButton", {0.5f, 0.0f}, {240.0f, 72.0f}, {-130.0f, 64.0f}, "Keep saving", kChip, keepGoing,
                  "HideObject");
-    b.PillButton(box, "YesButton", {0.5f, 0.0f}, {250.0f, 72.0f}, {135.0f, 64.0f}, "Stop", kAccent, loader,
+    b.PillButton(box, "YesButton", {0.5f, 0.0f}, {240.0f, 72.0f}, {130.0f, 64.0f}, "Stop", kAccent, loader,
                  "OnYesButton");
     dialog->SetActive(false);
 

@@ -7,6 +7,7 @@
 #include "system/effects/FilterSelectionUI.h"
 #include "system/effects/FrameSelectionUI.h"
 #include "system/effects/OverlaySelectionUI.h"
+#include "system/slideshow/TransitionSelectionUI.h"
 #include "system/views/ViewAniamtionUI.h"
 
 namespace kinora {
@@ -51,7 +52,7 @@ void SlideMenu::Hide() {
     if (FilterSelectionUI* p = FilterSelectionUI::instance.get()) p->HideUI();
     if (EqulizerSelectionUI* p = EqulizerSelectionUI::instance.get()) p->HideUI();
     if (FrameSelectionUI* p = FrameSelectionUI::instance.get()) p->HideUI();
-    // The transition panel comes with the transition catalogue; it closes here once it exists.
+    if (TransitionSelectionUI* p = TransitionSelectionUI::instance.get()) p->HideUI();
     if (OverlaySelectionUI* p = OverlaySelectionUI::instance.get()) p->HideUI();
 }
 

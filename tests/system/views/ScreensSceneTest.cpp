@@ -18,6 +18,7 @@
 #include "system/effects/FrameSelectionUI.h"
 #include "system/effects/OverlaySelectionUI.h"
 #include "system/effects/ParticleSelectionUI.h"
+#include "system/effects/SelectionUI.h"
 #include "system/host/ConstantStrings.h"
 #include "system/recording/LoaderManager.h"
 #include "system/recording/VideoManager.h"
@@ -213,6 +214,27 @@ TEST_F(Screens, TheSlidersWriteTheSharedAudioSettingsWhenDraggedAndTheMenuToggle
     EXPECT_GT(ScreenPoint(*menu.slideAnimator, {0.0f, 0.5f}).y, 100.0f);
 }
 
+TEST_F(Screens, ClosingTheMenuClosesEveryPanelInItAndHighlightsTheParticleIcon) {
+    std::vector<SelectionUI*> panels = {FilterSelectionUI::instance.get(), EqulizerSelectionUI::instance.get(),
+                                        FrameSelectionUI::instance.get(), TransitionSelectionUI::instance.get(),
+                                        OverlaySelectionUI::instance.get()};
+    for (SelectionUI* panel : panels) {
+        SCOPED_TRACE(panel->TypeName());
+        panel->EnableUI();
+        ASSERT_TRUE(panel->selectionUIObject->activeSelf());
+        Screen().HighLightGUIButtons(Screen().filterGUI.get());
+        Tap("ViewAniamtionUI/SlideMenu/Frame/Header/OpenButton");
+        ASSERT_EQ(SlideMenu::instance->slideMenuState, SideMenuState::Closed);
+        EXPECT_FALSE(panel->selectionUIObject->activeSelf());
+        EXPECT_TRUE(Pink(Screen().particleGUI.get()));
+        EXPECT_TRUE(White(Screen().filterGUI.get()));
+        engine.RunFrames(30);
+        Tap("ViewAniamtionUI/SlideMenu/ClosedButton");
+        ASSERT_EQ(SlideMenu::instance->slideMenuState, SideMenuState::Open);
+        engine.RunFrames(30);
+    }
+}
+
 TEST_F(Screens, TheBackKeyWalksTheRealViewStack) {
     ViewAniamtionUI& s = Screen();
     auto back = [&] { engine.SendMessage("PluginInterface", "OnBackTheme", "true"); engine.Step(); };
@@ -340,21 +362,27 @@ TEST_F(Screens, TheControlsFitInsideTheScreenAtPhoneSizes) {
             return Box{r.gameObject()->name(), std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
         };
         for (const char* view : {"ViewAniamtionUI", "ViewQuality", "ViewExit", "ViewEditText", "LoaderManager", "ViewWarning"}) {
-            for (kn::Button* button : At(view)->GetComponentsInChildren<kn::Button>(true)) {
+            // The controls, the sliders' groups and the dialogs' cards.
+            std::vector<kn::RectTransform*> parts;
+            for (kn::RectTransform* rect : At(view)->GetComponentsInChildren<kn::RectTransform>(true)) {
+                kn::GameObject* o = rect->gameObject();
+                const std::string& n = o->name();
+                const bool card = n == "Dialog" || n == "Sheet" || n == "Card" ||
+                                  (n.size() > 11 && n.compare(n.size() - 11, 11, "SliderGroup") == 0);
+                if (card || o->GetComponent<kn::Button>() || o->GetComponent<kn::Slider>()) parts.push_back(rect);
+            }
+            for (kn::RectTransform* rect : parts) {
+                kn::GameObject* o = rect->gameObject();
                 // Buttons inside scrolling strips (effect and category buttons) may scroll out;
                 // inactive ones (templates, the transition mode's) do not show.
-                if (button->gameObject()->GetComponentInParent<kn::ScrollRect>()) continue;
-                if (!button->gameObject()->activeInHierarchy()) continue;
-                auto* rect = button->gameObject()->GetComponent<kn::RectTransform>();
-                ASSERT_NE(rect, nullptr) << button->gameObject()->name();
+                if (o->GetComponentInParent<kn::ScrollRect>()) continue;
+                if (!o->activeInHierarchy()) continue;
                 const Box b = box(*rect);
                 EXPECT_GE(b.x0, -0.5f) << view << " " << b.name;
                 EXPECT_GE(b.y0, -0.5f) << view << " " << b.name;
                 EXPECT_LE(b.x1, static_cast<float>(w) + 0.5f) << view << " " << b.name;
                 EXPECT_LE(b.y1, static_cast<float>(h) + 0.5f) << view << " " << b.name;
-                if (button->gameObject()->parent() &&
-                    (button->gameObject()->parent()->name() == "LeftUI" || button->gameObject()->parent()->name() == "RightUI"))
-                    tools.push_back(b);
+                if (o->parent() && (o->parent()->name() == "LeftUI" || o->parent()->name() == "RightUI")) tools.push_back(b);
             }
         }
         ASSERT_EQ(tools.size(), 11u);
