@@ -18,6 +18,7 @@
 #include "system/packages/ThemeAnimationController.h"
 #include "system/recording/LoaderManager.h"
 #include "system/slideshow/ThemeImageChange.h"
+#include "system/views/FullSplashAnimator.h"
 #include "system/views/VideoPlayerAPI.h"
 
 namespace kinora {
@@ -225,6 +226,7 @@ void VideoManager::StopPasue() {
     if (LoaderManager* loader = LoaderManager::instance.get()) loader->DisableLoading();
     PlayMusicFromStart();
     if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) screen->ResetStrechedObject();
+    if (FullSplashAnimator* splash = FullSplashAnimator::instance.get()) splash->HideFullSplash();
     // The video plays on as outside a recording.
     RestoreVideoLooping();
     if (FullSplashAnimator* splash = FullSplashAnimator::instance.get()) splash->HideFullSplash();

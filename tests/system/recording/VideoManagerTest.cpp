@@ -11,7 +11,9 @@
 #include "engine/media/audio/AudioClip.h"
 #include "engine/media/audio/AudioPlayer.h"
 #include "engine/media/video/VideoPlayer.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -21,7 +23,9 @@
 #include "system/host/PluginInterface.h"
 #include "system/audio/SoundManager.h"
 #include "system/recording/VideoManager.h"
+#include "system/views/FullSplashAnimator.h"
 #include "system/views/VideoPlayerAPI.h"
+#include "system/views/ViewAniamtionUI.h"
 #include "system/views/FullSplashAnimator.h"
 #include "system/views/ViewAniamtionUI.h"
 #include "engine/ui/Canvas.h"
@@ -333,6 +337,51 @@ TEST_F(RecordingAVideo, AnAbandonDuringTheFirstSecondStopsTheVideoStart) {
         EXPECT_FALSE(recorder->inProgress());
     }
     EXPECT_EQ(Count("stopCapturing"), 1u) << "only the save that was not abandoned";
+}
+
+}  // namespace
+}  // namespace kinora
+
+namespace kinora {
+namespace {
+
+// Abandoning a save puts the editing screen back as it was before it: the music from its
+// start, the screen restored after the saving layout, the full-screen splash hidden, and no
+// "stopCapturing".
+TEST_F(Recording, AnAbandonRestoresTheMusicTheScreenAndTheSplash) {
+    kn::Scene& scene = *engine.activeScene();
+    auto* sound = scene.CreateObject("SoundManager")->AddComponent<SoundManager>();
+    kn::AudioPlayer* music = sound->gameObject()->AddComponent<kn::AudioPlayer>();
+    sound->audioSourceBackground = music;
+    music->SetClip(kn::AudioClip::FromMono("music", std::vector<float>(static_cast<size_t>(kn::kAudioOutputRate) * 20, 0.1f)));
+    kn::GameObject* s = scene.CreateObject("ViewAniamtionUI");
+    ViewAniamtionUI* screen = s->AddComponent<ViewAniamtionUI>();
+    screen->canvasUI = s->AddComponent<kn::Canvas>();
+    screen->exitCanvasUI = scene.CreateObject("ViewExit")->AddComponent<kn::Canvas>();
+    screen->strechedObjectOne = scene.CreateObject("one", s)->AddComponent<kn::RectTransform>();
+    screen->strechedObjecttwo = scene.CreateObject("two", s)->AddComponent<kn::RectTransform>();
+    kn::GameObject* splashObject = scene.CreateObject("FullSplash");
+    FullSplashAnimator* splash = splashObject->AddComponent<FullSplashAnimator>();
+    splash->fullSplash = scene.CreateObject("splash", splashObject);
+    engine.Step();
+
+    host.Answer("getDuration", "10");
+    recorder->StartRecording();
+    engine.RunFor(2.0);
+    ASSERT_TRUE(music->isPlaying());
+    ASSERT_GT(music->time(), 1.5);
+    screen->strechedObjectOne->localScale.y = 0.5f;  // as the saving layout leaves them
+    screen->strechedObjecttwo->localScale.y = 0.5f;
+    splash->fullSplash->SetActive(true);
+    engine.SendMessage("PluginInterface", "OnSaveRemove", "");
+    engine.Step();
+    EXPECT_FALSE(recorder->isRecording);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_LT(music->time(), 0.2) << "from its start";
+    EXPECT_FLOAT_EQ(screen->strechedObjectOne->localScale.y, 1.0f);
+    EXPECT_FLOAT_EQ(screen->strechedObjecttwo->localScale.y, 1.0f);
+    EXPECT_FALSE(splash->fullSplash->activeSelf());
+    EXPECT_EQ(Count("stopCapturing"), 0u);
 }
 
 }  // namespace
