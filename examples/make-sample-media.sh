@@ -22,5 +22,8 @@ ff -f lavfi -i "gradients=s=720x1280:c0=0x40c9c6:c1=0xf3e3c0:x0=360:y0=300:x1=36
 # something to follow): three pictures at 1.5 s each.
 ff -f lavfi -i "aevalsrc='0.6*sin(2*PI*t*(220+110*mod(floor(t*2),4)))*exp(-5*mod(t,0.5))':s=48000:d=4.5" \
    -ac 2 "$media/music.wav"
+# The first 2 s of the same tune: the sample host sessions save short videos.
+ff -f lavfi -i "aevalsrc='0.6*sin(2*PI*t*(220+110*mod(floor(t*2),4)))*exp(-5*mod(t,0.5))':s=48000:d=2" \
+   -ac 2 "$media/short.wav"
 
 cp "$here/sample-theme.json" "$out/sample-theme.json"

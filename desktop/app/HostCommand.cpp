@@ -98,6 +98,7 @@ int RunHostScript(const HostRunOptions& options, std::ostream& out, std::ostream
     run.stop = [] { return Interrupted(); };
     run.outFolder = options.out;
     run.ui = &rt->ui();
+    run.out = &out;
     HostScriptReport report = script.Run(rt->engine(), rt->bridge(), log, run);
     for (const std::string& f : report.failures) err << "kinora host: " << f << '\n';
     if (!CurrentVerbosity().quiet)

@@ -122,6 +122,35 @@ kn::GameObject* ScreenProbe::Find(std::string_view path, std::string& error) con
     return object;
 }
 
+namespace {
+void DescribeTree(const kn::GameObject& o, int level, int depth, std::string& out) {
+    out.append(static_cast<size_t>(level) * 2, ' ');
+    out += o.name();
+    if (!o.activeSelf()) out += " (hidden)";
+    if (const auto* text = o.GetComponent<kn::UiText>()) out += " \"" + text->text + "\"";
+    out += '\n';
+    if (level >= depth) return;
+    for (const auto& child : o.children()) DescribeTree(*child, level + 1, depth, out);
+}
+}  // namespace
+
+std::optional<std::string> ScreenProbe::Describe(std::string_view path, int depth, std::string& error) const {
+    std::string out;
+    if (path.empty()) {
+        kn::Scene* scene = engine_.activeScene();
+        if (!scene) {
+            error = "no scene is loaded";
+            return std::nullopt;
+        }
+        for (int i = 0; i < scene->rootCount(); ++i) DescribeTree(*scene->GetRoot(i), 0, depth, out);
+        return out;
+    }
+    const kn::GameObject* object = Find(path, error);
+    if (!object) return std::nullopt;
+    DescribeTree(*object, 0, depth, out);
+    return out;
+}
+
 std::optional<bool> ScreenProbe::IsActive(std::string_view path, std::string& error) const {
     const kn::GameObject* object = Find(path, error);
     if (!object) return std::nullopt;

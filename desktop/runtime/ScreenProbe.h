@@ -44,6 +44,11 @@ public:
     // "Canvas/saveUI/SaveButton" for an object of the scene.
     static std::string PathOf(const kn::GameObject& object);
 
+    // The object's tree as text for a person writing paths: one line an object, indented two
+    // blanks a level, "name" then "(hidden)" for an inactive one and the text of a text element,
+    // down to `depth` levels below it (0: the object alone). An empty path: the whole scene.
+    std::optional<std::string> Describe(std::string_view path, int depth, std::string& error) const;
+
     // Active in the hierarchy: it and every ancestor are active.
     std::optional<bool> IsActive(std::string_view path, std::string& error) const;
 

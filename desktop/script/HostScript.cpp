@@ -5,12 +5,14 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <chrono>
 #include <deque>
 #include <fstream>
 #include <limits>
 #include <set>
 #include <sstream>
 #include <system_error>
+#include <thread>
 
 #include "desktop/host/DesktopBridge.h"
 #include "desktop/runtime/ScreenProbe.h"
@@ -137,11 +139,21 @@ public:
     const json& Raw(const char* key) { return Need(key); }
 
     // The message argument: exactly one of "arg", "argFile" (read now), "argJson", "argTheme"
-    // (read now).
+    // (read now), "argPath" (checked now).
     std::string Argument(const std::filesystem::path& base) {
-        const int forms = Has("arg") + Has("argFile") + Has("argJson") + Has("argTheme");
-        if (forms != 1) Fail(line_, step_ + " needs exactly one of \"arg\", \"argFile\", \"argJson\", \"argTheme\"");
+        const int forms = Has("arg") + Has("argFile") + Has("argJson") + Has("argTheme") + Has("argPath");
+        if (forms != 1)
+            Fail(line_, step_ + " needs exactly one of \"arg\", \"argFile\", \"argJson\", \"argTheme\", \"argPath\"");
         if (Has("arg")) return Text("arg");
+        if (Has("argPath")) {
+            // A file the host hands over by its path (a picked song): absolute, as the host sends.
+            const std::string name = Name("argPath");
+            std::error_code ec;
+            const std::filesystem::path path = std::filesystem::absolute(base / name, ec).lexically_normal();
+            if (ec || !std::filesystem::is_regular_file(path, ec))
+                Fail(line_, step_ + ": argPath " + Quoted(name) + ": no such file");
+            return path.string();
+        }
         if (Has("argJson")) return Raw("argJson").dump(-1, ' ', false, json::error_handler_t::replace);
         if (Has("argTheme")) {
             const std::string name = Name("argTheme");
@@ -152,7 +164,7 @@ public:
     }
 
     // `takes` lists the keys the step's form takes, for the message.
-    void Done(const char* takes) const {
+    void Done(const std::string& takes) const {
         for (const auto& [key, value] : body_.items()) {
             if (!used_.count(key)) Fail(line_, step_ + " takes no key " + Quoted(key) + " (it takes " + takes + ")");
         }
@@ -284,6 +296,41 @@ std::filesystem::path SnapshotFile(const std::string& name, int line) {
     return file.lexically_normal();
 }
 
+// A state of the system that can be expected or waited for: an object shown or its text, a
+// preference, the view stack, the music.
+ScreenState ReadState(BodyReader& r, const std::string& step, int line, std::string& takes) {
+    using namespace script;
+    if (r.Has("object")) {
+        ExpectObject e;
+        e.path = r.Name("object");
+        if (r.Has("active") == r.Has("text")) Fail(line, step + " object needs exactly one of \"active\", \"text\"");
+        if (r.Has("active")) e.active = r.Bool("active");
+        else e.text = r.Text("text");
+        takes = "object, active | text";
+        return e;
+    }
+    if (r.Has("views")) {
+        takes = "views";
+        return ExpectViews{r.Names("views", true)};
+    }
+    if (r.Has("musicPlaying")) {
+        takes = "musicPlaying";
+        return ExpectMusic{r.Bool("musicPlaying")};
+    }
+    ExpectPref e;
+    e.key = r.Name("pref");
+    const int forms = r.Has("text") + r.Has("int") + r.Has("absent");
+    if (forms != 1) Fail(line, step + " pref needs exactly one of \"text\", \"int\", \"absent\"");
+    if (r.Has("text")) e.value = r.Text("text");
+    else if (r.Has("int")) e.value = r.Whole("int", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+    else {
+        r.True("absent");
+        e.value = PrefAbsent{};
+    }
+    takes = "pref, text | int | absent";
+    return e;
+}
+
 HostScriptAction ReadAction(const std::string& kind, const json& body, int line, const std::filesystem::path& base) {
     using namespace script;
     if (kind == "wait") return Wait{BodyReader::CheckSeconds(body, "wait", line)};
@@ -291,14 +338,14 @@ HostScriptAction ReadAction(const std::string& kind, const json& body, int line,
 
     BodyReader r(body, kind, line);
     HostScriptAction action;
-    const char* takes = "";
+    std::string takes;
     if (kind == "send") {
         Send s;
         s.to = r.Name("to");
         s.method = r.Name("method");
         s.arg = r.Argument(base);
         action = std::move(s);
-        takes = "to, method, arg | argFile | argJson";
+        takes = "to, method, arg | argFile | argJson | argTheme | argPath";
     } else if (kind == "press") {
         if (r.Has("path")) {
             if (r.Has("object") || r.Has("handler"))
@@ -317,6 +364,12 @@ HostScriptAction ReadAction(const std::string& kind, const json& body, int line,
         else p.value = r.Whole("int", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
         action = std::move(p);
         takes = "key, text | int";
+    } else if (kind == "print") {
+        Print p;
+        if (r.Has("object")) p.path = r.Text("object");
+        if (r.Has("depth")) p.depth = r.Whole("depth", 0, kMaxScriptNesting);
+        action = std::move(p);
+        takes = "object, depth";
     } else if (kind == "snapshot") {
         Snapshot shot;
         shot.file = SnapshotFile(r.Name("file"), line);
@@ -330,10 +383,18 @@ HostScriptAction ReadAction(const std::string& kind, const json& body, int line,
         a.method = r.Name("method");
         a.arg = r.Argument(base);
         action = std::move(a);
-        takes = "call, to, method, arg | argFile | argJson";
+        takes = "call, to, method, arg | argFile | argJson | argTheme | argPath";
     } else if (kind == "waitFor") {
-        if (r.Has("call") == r.Has("idle")) Fail(line, "waitFor needs one of \"call\" or \"idle\"");
-        if (r.Has("call")) {
+        const int forms = r.Has("call") + r.Has("idle") + r.Has("object") + r.Has("pref") + r.Has("views") +
+                          r.Has("musicPlaying");
+        if (forms != 1) Fail(line, "waitFor needs one of \"call\", \"idle\", \"object\", \"pref\", \"views\", \"musicPlaying\"");
+        if (!r.Has("call") && !r.Has("idle")) {
+            WaitForState w;
+            w.state = ReadState(r, "waitFor", line, takes);
+            if (r.Has("timeout")) w.timeout = r.Duration("timeout");
+            takes += ", timeout";
+            action = std::move(w);
+        } else if (r.Has("call")) {
             WaitForCall w;
             w.call = r.Name("call");
             if (r.Has("count")) w.count = r.Whole("count", 1, kMaxScriptFrames);
@@ -366,20 +427,8 @@ HostScriptAction ReadAction(const std::string& kind, const json& body, int line,
         } else if (r.Has("order")) {
             action = ExpectOrder{r.Names("order", false)};
             takes = "order";
-        } else if (r.Has("object")) {
-            ExpectObject e;
-            e.path = r.Name("object");
-            if (r.Has("active") == r.Has("text")) Fail(line, "expect object needs exactly one of \"active\", \"text\"");
-            if (r.Has("active")) e.active = r.Bool("active");
-            else e.text = r.Text("text");
-            action = std::move(e);
-            takes = "object, active | text";
-        } else if (r.Has("views")) {
-            action = ExpectViews{r.Names("views", true)};
-            takes = "views";
-        } else if (r.Has("musicPlaying")) {
-            action = ExpectMusic{r.Bool("musicPlaying")};
-            takes = "musicPlaying";
+        } else if (r.Has("object") || r.Has("views") || r.Has("musicPlaying") || r.Has("pref")) {
+            std::visit([&](auto&& state) { action = std::move(state); }, ReadState(r, "expect", line, takes));
         } else if (r.Has("noCall")) {
             action = ExpectNoCall{r.Name("noCall")};
             takes = "noCall";
@@ -395,19 +444,6 @@ HostScriptAction ReadAction(const std::string& kind, const json& body, int line,
         } else if (r.Has("noLogPrefix")) {
             action = ExpectLog{r.Name("noLogPrefix"), true, true};
             takes = "noLogPrefix";
-        } else if (r.Has("pref")) {
-            ExpectPref e;
-            e.key = r.Name("pref");
-            const int forms = r.Has("text") + r.Has("int") + r.Has("absent");
-            if (forms != 1) Fail(line, "expect pref needs exactly one of \"text\", \"int\", \"absent\"");
-            if (r.Has("text")) e.value = r.Text("text");
-            else if (r.Has("int")) e.value = r.Whole("int", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
-            else {
-                r.True("absent");
-                e.value = PrefAbsent{};
-            }
-            action = std::move(e);
-            takes = "pref, text | int | absent";
         } else {
             const std::string file = r.Name("file");
             action = ExpectFile{base / file};
@@ -418,7 +454,8 @@ HostScriptAction ReadAction(const std::string& kind, const json& body, int line,
     return action;
 }
 
-const char* const kKinds[] = {"send", "press", "answer", "wait", "frames", "waitFor", "expect", "setPref", "snapshot"};
+const char* const kKinds[] = {"send",    "press",    "answer", "wait", "frames", "waitFor",
+                              "expect",  "setPref", "snapshot", "print"};
 
 HostScriptStep ReadStep(const std::string& raw, int line, const std::filesystem::path& base) {
     if (NestingDepth(raw) > kMaxScriptNesting)
@@ -493,6 +530,55 @@ std::vector<std::string> MissingFromOrder(const HostCallLog& log, const std::vec
         ++at;
     }
     return {};
+}
+
+// Each state's check: none when it holds, else what was found instead.
+std::optional<std::string> CheckState(const script::ExpectObject& a, const ScreenProbe& screen) {
+    std::string why;
+    if (a.active) {
+        const std::optional<bool> active = screen.IsActive(a.path, why);
+        if (!active) return why;
+        if (*active == *a.active) return std::nullopt;
+        return "expected " + a.path + (*a.active ? " to show" : " to be hidden") + ", but it " +
+               (*active ? "shows" : "is hidden");
+    }
+    const std::optional<std::string> text = screen.TextOf(a.path, why);
+    if (!text) return why;
+    if (*text == *a.text) return std::nullopt;
+    return "expected " + a.path + " to read " + JsonText(*a.text) + ", it reads " + JsonText(*text);
+}
+
+std::optional<std::string> CheckState(const script::ExpectViews& a, const ScreenProbe& screen) {
+    std::string why;
+    const auto views = screen.ViewStack(why);
+    if (!views) return why;
+    if (*views == a.names) return std::nullopt;
+    return "expected the views " + JsonText(a.names) + " (bottom first), found " + JsonText(*views);
+}
+
+std::optional<std::string> CheckState(const script::ExpectMusic& a, const ScreenProbe& screen) {
+    std::string why;
+    const std::optional<bool> playing = screen.MusicPlaying(why);
+    if (!playing) return why;
+    if (*playing == a.playing) return std::nullopt;
+    return std::string("expected the music ") + (a.playing ? "playing" : "stopped") + ", it " +
+           (*playing ? "plays" : "is stopped");
+}
+
+std::optional<std::string> CheckState(const script::ExpectPref& a, const ScreenProbe&) {
+    kn::PrefStore& store = kn::PrefStore::Current();
+    if (const auto* text = std::get_if<std::string>(&a.value)) {
+        auto v = store.GetString(a.key);
+        if (v && *v == *text) return std::nullopt;
+        return "expected the text " + JsonText(*text) + " under \"" + a.key + "\"";
+    }
+    if (const auto* number = std::get_if<int64_t>(&a.value)) {
+        auto v = store.GetInt(a.key);
+        if (v && *v == *number) return std::nullopt;
+        return "expected the number " + std::to_string(*number) + " under \"" + a.key + "\"";
+    }
+    if (!store.HasKey(a.key)) return std::nullopt;
+    return "expected nothing under \"" + a.key + "\"";
 }
 
 // Thrown out of a step when the run is asked to stop.
@@ -588,6 +674,9 @@ HostScriptReport HostScript::Run(kn::Engine& engine, DesktopBridge& bridge, cons
         report.failures.push_back(line);
     };
     auto countCalls = [&](const std::string& method) { return bridge.Log().CountOf(method); };
+    auto fail = [&](const std::optional<std::string>& why) {
+        if (why) failed(*why);
+    };
 
     try {
         for (const HostScriptStep& s : steps_) {
@@ -605,6 +694,16 @@ HostScriptReport HostScript::Run(kn::Engine& engine, DesktopBridge& bridge, cons
                         if (!screen.Press(a.path, why)) failed("cannot press: " + why);
                     },
                     [&](const SetPref&) {},  // stored before the system started
+                    [&](const Print& a) {
+                        std::string why;
+                        const std::optional<std::string> tree = screen.Describe(a.path, static_cast<int>(a.depth), why);
+                        if (!tree) failed("print: " + why);
+                        else if (options.out) {
+                            std::istringstream lines(*tree);
+                            for (std::string l; std::getline(lines, l);) *options.out << TerminalText(l) << '\n';
+                            options.out->flush();
+                        }
+                    },
                     [&](const Snapshot& a) {
                         if (stop && stop()) throw Stopped{};
                         const std::filesystem::path file = outFolder / a.file;
@@ -613,35 +712,23 @@ HostScriptReport HostScript::Run(kn::Engine& engine, DesktopBridge& bridge, cons
                         std::string why;
                         if (!screen.WritePicture(file, a.overlays, why)) failed("snapshot " + a.file.string() + ": " + why);
                     },
-                    [&](const ExpectObject& a) {
-                        std::string why;
-                        if (a.active) {
-                            const std::optional<bool> active = screen.IsActive(a.path, why);
-                            if (!active) failed(why);
-                            else if (*active != *a.active)
-                                failed("expected " + a.path + (*a.active ? " to show" : " to be hidden") + ", but it " +
-                                       (*active ? "shows" : "is hidden"));
-                        } else {
-                            const std::optional<std::string> text = screen.TextOf(a.path, why);
-                            if (!text) failed(why);
-                            else if (*text != *a.text)
-                                failed("expected " + a.path + " to read " + JsonText(*a.text) + ", it reads " + JsonText(*text));
+                    [&](const ExpectObject& a) { fail(CheckState(a, screen)); },
+                    [&](const ExpectViews& a) { fail(CheckState(a, screen)); },
+                    [&](const ExpectMusic& a) { fail(CheckState(a, screen)); },
+                    [&](const ExpectPref& a) { fail(CheckState(a, screen)); },
+                    [&](const WaitForState& a) {
+                        const double until = engine.time().time + a.timeout;
+                        const auto began = std::chrono::steady_clock::now();
+                        const double beganAt = engine.time().time;
+                        std::optional<std::string> why = std::visit([&](const auto& c) { return CheckState(c, screen); }, a.state);
+                        while (why && engine.time().time < until) {
+                            // No faster than real time: background work gets the frames it takes.
+                            const auto due = began + std::chrono::duration<double>(engine.time().time - beganAt);
+                            if (options.realTimeStateWaits) std::this_thread::sleep_until(due);
+                            step();
+                            why = std::visit([&](const auto& c) { return CheckState(c, screen); }, a.state);
                         }
-                    },
-                    [&](const ExpectViews& a) {
-                        std::string why;
-                        const auto views = screen.ViewStack(why);
-                        if (!views) failed(why);
-                        else if (*views != a.names)
-                            failed("expected the views " + JsonText(a.names) + " (bottom first), found " + JsonText(*views));
-                    },
-                    [&](const ExpectMusic& a) {
-                        std::string why;
-                        const std::optional<bool> playing = screen.MusicPlaying(why);
-                        if (!playing) failed(why);
-                        else if (*playing != a.playing)
-                            failed(std::string("expected the music ") + (a.playing ? "playing" : "stopped") + ", it " +
-                                   (*playing ? "plays" : "is stopped"));
+                        if (why) failed(*why + " (waited " + Seconds(a.timeout) + " s)");
                     },
                     [&](const ExpectOrder& a) {
                         const std::vector<std::string> missing = MissingFromOrder(bridge.Log(), a.calls);
@@ -695,21 +782,6 @@ HostScriptReport HostScript::Run(kn::Engine& engine, DesktopBridge& bridge, cons
                             if (!found && (a.prefix ? l.text.rfind(a.text, 0) == 0 : l.text == a.text)) found = l.text;
                         if (!found && !a.absent) failed("expected the log line \"" + a.text + "\"");
                         if (found && a.absent) failed("expected no log line \"" + a.text + "\", found \"" + *found + "\"");
-                    },
-                    [&](const ExpectPref& a) {
-                        kn::PrefStore& store = kn::PrefStore::Current();
-                        if (const auto* text = std::get_if<std::string>(&a.value)) {
-                            auto v = store.GetString(a.key);
-                            if (!v || *v != *text)
-                                failed("expected the text " + json(*text).dump(-1, ' ', false, json::error_handler_t::replace) +
-                                       " under \"" + a.key + "\"");
-                        } else if (const auto* number = std::get_if<int64_t>(&a.value)) {
-                            auto v = store.GetInt(a.key);
-                            if (!v || *v != *number)
-                                failed("expected the number " + std::to_string(*number) + " under \"" + a.key + "\"");
-                        } else if (store.HasKey(a.key)) {
-                            failed("expected nothing under \"" + a.key + "\"");
-                        }
                     },
                     [&](const ExpectFile& a) {
                         if (!std::filesystem::exists(a.path)) failed("expected the file " + a.path.string());

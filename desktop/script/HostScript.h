@@ -4,9 +4,10 @@
 // are skipped); every step may carry "at": seconds, and the run first steps frames until the
 // frame time reaches it. The steps:
 //   {"send": {"to": RECEIVER, "method": NAME, "arg": TEXT}}     a host message; instead of "arg",
-//        "argFile": PATH (the file's text, relative to the script), "argJson": VALUE (written out)
-//        or "argTheme": PATH (a theme description file, its relative paths made absolute from
-//        the file's folder, as the `kinora` verbs read themes)
+//        "argFile": PATH (the file's text, relative to the script), "argJson": VALUE (written out),
+//        "argTheme": PATH (a theme description or text set file, its relative paths made
+//        absolute from the file's folder, as the `kinora` verbs read themes) or "argPath": PATH
+//        (an existing file's absolute path, as a picker answers)
 //   {"press": {"object": NAME, "handler": NAME}}                 a control's handler, without a pointer
 //   {"press": {"path": "Canvas/saveUI/SaveButton"}}              a tap at the centre of that object on
 //        the screen, through the pointer input (fails when it is hidden, off the screen or covered)
@@ -16,11 +17,18 @@
 //   {"waitFor": {"call": HOST_METHOD, "count": N, "timeout": SECONDS}}  until the host has seen N
 //        calls of it in all (default 1; timeout 60 s of frame time, a failed expectation)
 //   {"waitFor": {"idle": true, "timeout": SECONDS}}              until no recording or merge is pending
+//   {"waitFor": {"object": PATH, "active": BOOL, "timeout": SECONDS}}, or with "text", or the
+//        "pref", "views" or "musicPlaying" forms of expect: until that holds. These waits let
+//        frames go no faster than real time, so work the engine does in the background (opening
+//        packages, decoding pictures) takes the frames it would take on a device.
 //   {"setPref": {"key": KEY, "text": TEXT}} / {"key": KEY, "int": N}   a preference stored before the
 //        system starts: these steps come first in a script, before every other step
 //   {"snapshot": {"file": "shots/a.png", "overlays": BOOL}}      the camera image (with "overlays":
 //        the screen, camera image and overlay layers) as a PNG in the run's output folder; the
 //        path is relative and stays inside that folder; the picture takes one frame
+//   {"print": {"object": PATH, "depth": N}}                      the object's tree (names, hidden ones,
+//        texts), N levels down (default 1), to the standard output: for finding paths ("" or no
+//        "object": the whole scene)
 //   {"expect": {"call": HOST_METHOD, "args": [...]}}             such a call was made; "args" compares
 //        the arguments as the call log writes them, "*" matching any one (of a per-frame call
 //        only the first and the last are kept to compare)
@@ -45,6 +53,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -149,11 +158,25 @@ struct ExpectMusic {
 };
 }  // namespace script
 
+using ScreenState = std::variant<script::ExpectObject, script::ExpectPref, script::ExpectViews, script::ExpectMusic>;
+
+namespace script {
+struct Print {
+    std::string path;  // empty: the whole scene
+    int64_t depth = 1;
+};
+struct WaitForState {
+    ScreenState state;
+    double timeout = 60.0;
+};
+}  // namespace script
+
 using HostScriptAction =
     std::variant<script::Send, script::Press, script::PressPath, script::Answer, script::Wait, script::Frames,
                  script::WaitForCall, script::WaitForIdle, script::ExpectCall, script::ExpectNoCall,
                  script::ExpectOrder, script::ExpectLog, script::ExpectPref, script::ExpectFile, script::SetPref,
-                 script::Snapshot, script::ExpectObject, script::ExpectViews, script::ExpectMusic>;
+                 script::Snapshot, script::ExpectObject, script::ExpectViews, script::ExpectMusic,
+                 script::WaitForState, script::Print>;
 
 struct HostScriptStep {
     int line = 0;
@@ -176,6 +199,11 @@ struct HostScriptRunOptions {
     std::filesystem::path outFolder;
     // Draws the screen for snapshots and taps; null: kn::UiRenderer::Current().
     kn::UiRenderer* ui = nullptr;
+    // Where print steps write; null: nowhere.
+    std::ostream* out = nullptr;
+    // waitFor of a state lets frames go no faster than real time (see above); off, it steps
+    // frames as fast as they run (tests of the steps themselves, which wait on nothing real).
+    bool realTimeStateWaits = true;
 };
 
 class HostScript {

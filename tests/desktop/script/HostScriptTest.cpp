@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
@@ -353,7 +354,9 @@ TEST(HostScriptParse, ThemeFilesAreSentWithAbsolutePaths) {
         "imageList": [{"url": "../pics/a.png", "text": "A"}, {"url": ""}, {"text": "no url"}],
         "particlePath": {"path": "p.zip", "isReload": true}, "overlayPath": {"path": "/pk/o.zip"}, "extra": "media/x"})";
     HostScript script = HostScript::Parse(
-        R"({"send": {"to": "PluginInterface", "method": "OnAssetDownload", "argTheme": "themes/t.json"}})", folder.parent_path());
+        R"({"send": {"to": "PluginInterface", "method": "OnAssetDownload", "argTheme": "themes/t.json"}}
+{"answer": {"call": "selectAudio", "to": "PluginInterface", "method": "OnAudioSelectionDone", "argPath": "themes/../themes/t.json"}})",
+        folder.parent_path());
     std::filesystem::remove_all(folder.parent_path());
     const std::string base = std::filesystem::absolute(folder).lexically_normal().string();
     const auto sent = nlohmann::ordered_json::parse(std::get<kinora::desktop::script::Send>(script.steps()[0].action).arg);
@@ -365,6 +368,8 @@ TEST(HostScriptParse, ThemeFilesAreSentWithAbsolutePaths) {
     EXPECT_EQ(sent["overlayPath"]["path"], "/pk/o.zip");
     EXPECT_EQ(sent["extra"], "media/x") << "only the paths a theme names are taken as paths";
     EXPECT_EQ(sent.begin().key(), "id") << "the fields keep their order";
+    EXPECT_EQ(std::get<kinora::desktop::script::Answer>(script.steps()[1].action).arg, base + "/t.json")
+        << "a picked file is answered with its absolute path";
 }
 
 TEST(HostScriptParse, ScreenAndOrderStepsAreCheckedWhenRead) {
@@ -395,6 +400,8 @@ TEST(HostScriptParse, ScreenAndOrderStepsAreCheckedWhenRead) {
         {"{\"send\": {\"to\": \"A\", \"method\": \"M\", \"argTheme\": \"missing.json\"}}",
          "line 1: send: argTheme \"missing.json\": no such file"},
         {"{\"send\": {\"to\": \"A\", \"method\": \"M\", \"arg\": \"\", \"argTheme\": \"t.json\"}}", "line 1: send needs exactly one of"},
+        {"{\"send\": {\"to\": \"A\", \"method\": \"M\", \"argPath\": \"no/song.mp3\"}}", "line 1: send: argPath \"no/song.mp3\": no such file"},
+        {"{\"send\": {\"to\": \"A\", \"method\": \"M\", \"argPath\": \"/\"}}", "line 1: send: argPath \"/\": no such file"},
     };
     for (const Case& c : cases) {
         try {
@@ -404,6 +411,42 @@ TEST(HostScriptParse, ScreenAndOrderStepsAreCheckedWhenRead) {
             EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
         }
     }
+}
+
+// Shows its object's first child once the frame time reaches `at`.
+struct ShowLater : kn::ComponentBase<ShowLater> {
+    double at = 0.0;
+    void Update() override {
+        if (engine()->time().time >= at) gameObject()->GetChild(0)->SetActive(true);
+    }
+};
+
+TEST_F(HostScriptRun, WaitsForAStateEndWhenItHoldsOrFailAtTheirTimeout) {
+    kn::Scene& scene = *engine.activeScene();
+    kn::GameObject* holder = scene.CreateObject("Holder");
+    holder->AddComponent<ShowLater>()->at = 0.5;
+    kn::GameObject* late = scene.CreateObject("Late", holder);
+    late->SetActive(false);
+    std::ostringstream printed;
+    kinora::desktop::HostScriptRunOptions options;
+    options.out = &printed;
+    options.realTimeStateWaits = false;
+    auto report = HostScript::Parse(R"({"print": {"object": "Holder"}}
+{"waitFor": {"object": "Holder/Late", "active": true, "timeout": 2}}
+{"print": {"object": "Holder", "depth": 0}}
+{"print": {"object": "Holder"}}
+{"waitFor": {"pref": "local", "int": 1, "timeout": 0.25}}
+{"waitFor": {"object": "Holder/Gone", "active": true, "timeout": 0.1}}
+)")
+                      .Run(engine, host->Bridge(), log, options);
+    std::string all;
+    for (const auto& f : report.failures) all += f + "\n";
+    ASSERT_EQ(report.failures.size(), 2u) << all;
+    EXPECT_EQ(report.failures[0], "line 5: expected the number 1 under \"local\" (waited 0.25 s)");
+    EXPECT_EQ(report.failures[1].rfind("line 6: no object \"Holder/Gone\"", 0), 0u) << all;
+    // 0.5 s at 30 frames a second, then 0.25 s of waiting for what never came.
+    EXPECT_NEAR(report.endTime, 0.5 + 0.25 + 0.1, 2.0 / 30.0);
+    EXPECT_EQ(printed.str(), "Holder\n  Late (hidden)\nHolder\nHolder\n  Late\n");
 }
 
 }  // namespace
