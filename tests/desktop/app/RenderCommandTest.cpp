@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "tests/desktop/media/MediaTestSupport.h"
 
 namespace {
@@ -58,6 +60,53 @@ TEST(RenderCommand, SampleThemeBecomesAnH264VideoWithItsMusic) {
         << "the middle of the frame still shows the first picture halfway through the heart";
     // Nothing else is left next to the output.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path() / "video"), {}), 1);
+}
+
+// Mean absolute difference of two RGB frames of `width` over the rectangle [x0, x1) x [y0, y1).
+double Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, int width, int x0, int y0, int x1,
+                  int y1) {
+    double sum = 0.0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            for (size_t c = 0; c < 3; ++c) {
+                const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3u + c;
+                sum += std::abs(static_cast<int>(a.at(i)) - static_cast<int>(b.at(i)));
+            }
+    return sum / (3.0 * (x1 - x0) * (y1 - y0));
+}
+
+// The demo theme names an effect of each package and a filter: through the session (catalogue,
+// loading sequence, panels) they are all in the video, which a render of the same theme without
+// them shows by difference: the frame in the corners, the equalizer's bars at the bottom, the
+// filter's colours over the picture.
+TEST(RenderCommand, TheDemoThemesEffectsAreInTheVideo) {
+    ScratchFolder dir;
+    auto made = RunCommand(Quote(kExamples + "/make-sample-media.sh") + " " + Quote(dir.File("theme")), true);
+    ASSERT_EQ(made.exitCode, 0) << made.output;
+    std::ifstream in(kExamples + "/demo-theme.json");
+    nlohmann::json demo = nlohmann::json::parse(in);
+    for (const char* kind : {"particlePath", "equalizerPath", "framePath", "overlayPath"}) {
+        const std::string name = std::filesystem::path(demo[kind]["path"].get<std::string>()).filename().string();
+        demo[kind]["path"] = std::string(KINORA_PACKAGES_DIR) + "/" + name;
+    }
+    nlohmann::json plain = demo;
+    for (const char* key : {"particle", "equalizer", "frame", "overlay", "filter", "particlePath", "equalizerPath",
+                            "framePath", "overlayPath"})
+        plain.erase(key);
+    std::ofstream(dir.File("theme/demo.json")) << demo.dump();
+    std::ofstream(dir.File("theme/plain.json")) << plain.dump();
+    for (const char* name : {"demo", "plain"}) {
+        auto run = RunCommand(kKinora + " render " + Quote(dir.File(std::string("theme/") + name + ".json")) +
+                                  " --quality low -o " + Quote(dir.File(std::string(name) + ".mp4")),
+                              true);
+        ASSERT_EQ(run.exitCode, 0) << name << "\n" << run.output;
+    }
+    // Frame 20 (0.67 s): the first picture alone, before any transition.
+    const std::vector<uint8_t> withEffects = DecodeFrameRgb(dir.File("demo.mp4"), 20, 360, 640);
+    const std::vector<uint8_t> without = DecodeFrameRgb(dir.File("plain.mp4"), 20, 360, 640);
+    EXPECT_GT(Difference(withEffects, without, 360, 0, 0, 40, 40), 25.0) << "the frame's corner";
+    EXPECT_GT(Difference(withEffects, without, 360, 60, 560, 300, 600), 25.0) << "the equalizer's bars";
+    EXPECT_GT(Difference(withEffects, without, 360, 100, 250, 260, 400), 6.0) << "the filter over the picture";
 }
 
 TEST(RenderCommand, ThemeWithoutReadableMusicFailsAndWritesNothing) {
