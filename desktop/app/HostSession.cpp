@@ -166,11 +166,6 @@ double HostSession::RecordingTime() const {
     return recorder ? rt_.engine().time().time - recorder->startTime : 0.0;
 }
 
-double HostSession::RecordingLength() const {
-    const VideoManager* recorder = VideoManager::instance.get();
-    return recorder ? recorder->delay : 0.0;
-}
-
 bool HostSession::OverlayShown() const {
     const LoaderManager* loader = LoaderManager::instance.get();
     const kn::GameObject* overlay = loader ? loader->loaderUI.get() : nullptr;

@@ -54,8 +54,6 @@ public:
     bool Recording() const;
     // Frame time since capture began (the time of the recording's first frame is 0).
     double RecordingTime() const;
-    // The recorder's length of the recording, without the tail past the music.
-    double RecordingLength() const;
     // The loading overlay is up.
     bool OverlayShown() const;
     // The overlay's percentage as its text reads it ("57 %" gives 57); none without one.

@@ -48,8 +48,10 @@ public:
         : host_(host), reader_(renderer), seconds_(seconds) {}
 
     // The recorded frame the video shows at `seconds` from its start, the one captured at or
-    // before it, is kept in `pictures[slot]`.
+    // before it, is kept in `pictures[slot]`; at the video's very end (`end` seconds) that is its
+    // last frame.
     void Want(double seconds, size_t slot) { times_.emplace_back(seconds, slot); }
+    void SetEnd(double end) { end_ = end; }
     void Resize(size_t slots) { pictures.resize(slots); }
     std::vector<kn::Image> pictures;
     size_t taken = 0;
@@ -65,8 +67,9 @@ public:
             // The recording's frame rate is known now; a hair's tolerance for times in decimals.
             frame_ = 0;
             wanted_.clear();
+            const auto last = static_cast<int64_t>(std::ceil(end_ * frameRate_ - 1e-6)) - 1;
             for (const auto& [seconds, slot] : times_)
-                wanted_.emplace(static_cast<int64_t>(std::floor(seconds * frameRate_ + 1e-6)), slot);
+                wanted_.emplace(std::min(last, static_cast<int64_t>(std::floor(seconds * frameRate_ + 1e-6))), slot);
             return std::nullopt;
         }
         if (method == "stopCapturing") return std::nullopt;
@@ -93,6 +96,7 @@ private:
     RendererPixelReader reader_;
     double seconds_;
     int frameRate_ = 30;
+    double end_ = 30.2;
     int64_t frame_ = 0;
     std::vector<std::pair<double, size_t>> times_;
     std::multimap<int64_t, size_t> wanted_;
@@ -242,6 +246,7 @@ int RunSnapshot(const SnapshotOptions& options, std::ostream& out, std::ostream&
     kn::Bridge::Register(override.name, override.host);
     SnapshotHost& host = *override.host;
     host.Resize(times.size());
+    host.SetEnd(end);
     size_t wanted = 0;
     for (size_t i = 0; i < times.size(); ++i)
         if (!keep[i]) {

@@ -90,6 +90,29 @@ TEST_F(SnapshotCommand, RefusesWhatItCannotUse) {
     }
 }
 
+// The video ends with the music: a picture at its very end is its last frame, the sea (light
+// turquoise at the top, sand at the bottom), whose caption reads on the right.
+TEST_F(SnapshotCommand, TheEndOfTheVideoIsItsLastFrame) {
+    const std::string out = folder.File("end");
+    const test::CommandResult r = test::RunCommand(test::Quote(kKinora) + " snapshot " +
+                                                   test::Quote(folder.File("theme/sample-theme.json")) +
+                                                   " --at 4.5 --size 90x160 -o " + test::Quote(out));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const kn::DecodeResult end = kn::ImageDecoder::DecodeFile(out + "/snapshot-4.5.png");
+    ASSERT_TRUE(end.Ok()) << end.error;
+    const auto top = end.image.Pixel(2, 2), bottom = end.image.Pixel(87, 157);
+    EXPECT_GT(top[1], top[0] + 60) << "turquoise water";
+    EXPECT_GT(bottom[0], 0xc0) << "sand";
+    EXPECT_GT(bottom[1], 0xc0) << "sand";
+    // At the 30 s cap the recording stops 0.2 s on, before a frame of that time is taken: the
+    // video's end is still its last frame.
+    const test::CommandResult capped = test::RunCommand(test::Quote(kKinora) + " snapshot " +
+                                                        test::Quote(folder.File("theme/sample-theme.json")) +
+                                                        " --music-length 45 --at 30.2 --size 90x160 -o " + test::Quote(out));
+    ASSERT_EQ(capped.exitCode, 0) << capped.output;
+    EXPECT_TRUE(std::filesystem::exists(out + "/snapshot-30.2.png"));
+}
+
 // The sample's music is 4.5 s long: a picture after the video's end cannot be, and is refused
 // before anything plays; so is one past the 30 s cap.
 TEST_F(SnapshotCommand, TimesPastTheEndOfTheVideoAreRefusedAtOnce) {
