@@ -15,6 +15,7 @@
 #include "system/effects/CategoriesButton.h"
 #include "system/effects/CategoriesSelectionUI.h"
 #include "system/effects/ContentProvider.h"
+#include "system/effects/EqualiZerCategoryButton.h"
 #include "system/effects/EqualizerCategory.h"
 #include "system/effects/EqualizerManager.h"
 #include "system/effects/EqulizerSelectionUI.h"
@@ -211,6 +212,31 @@ CategoriesSelectionUI* CategoryBar(kn::Scene& scene, kn::GameObject* canvas, con
     return holder->AddComponent<CategoriesSelectionUI>(settings);
 }
 
+// The equalizer panel's category bar, under its sliders where the particle bar sits (that bar
+// is hidden while the equalizer panel is open); the sliders' container is the category manager.
+EqualizerCategory* EqualizerCategoryBar(kn::Scene& scene, EqulizerSelectionUI* panel,
+                                        std::initializer_list<const char*> categories) {
+    kn::GameObject* visible = panel->selectionUIObject.get();
+    kn::GameObject* bar = Band(scene, visible, "EqualizerCategoryBar", -kBarHeight, kBarHeight, true);
+    Strip strip = MakeStrip(scene, bar, "Buttons");
+    for (const char* name : categories) {
+        kn::GameObject* o = scene.CreateObject(name, strip.row);
+        o->AddComponent<kn::RectTransform>()->SetFixed({0, 0.5f}, {150, 56});
+        o->AddComponent<kn::UiImage>()->color = kn::Color{0.18f, 0.18f, 0.24f, 1.0f};
+        kn::GameObject* label = scene.CreateObject("label", o);
+        Stretched(label);
+        auto* text = label->AddComponent<kn::UiText>();
+        text->fontName = "quicksand";
+        text->fontSize = 24.0f;
+        text->horizontalAlignment = kn::HorizontalAlign::Center;
+        text->verticalAlignment = kn::VerticalAlign::Middle;
+        text->raycastTarget = false;
+        o->AddComponent<EqualiZerCategoryButton>()->categorieUIText = text;
+        o->AddComponent<kn::Button>();  // runs the category button's OnButtonClick
+    }
+    return panel->buttonFinder->AddComponent<EqualizerCategory>();
+}
+
 // Shown until the theme's particle effect is applied: a few soft sparks rising from the
 // bottom of the screen.
 kn::GameObject* DefaultParticles(kn::Scene& scene, kn::GameObject* parent, const kn::Sprite& spark) {
@@ -307,8 +333,9 @@ Theme1Effects BuildTheme1Effects(kn::Scene& scene, const Theme1Slideshow& slides
     out.equalizerPanel = CategoryPanel<EqulizerSelectionUI>(scene, panels, "EqulizerSelectionUI", "EqualizerPanel",
                                                             out.assetBundleRoot, EffectCopyNames::kEqualizerUI,
                                                             {"general", "neon"}, nullptr);
-    out.equalizerCategory = EffectLayer<EqualizerCategory>(scene, out.equalizerPanel->selectionUIObject.get(),
-                                                           "EqualizerCategory");
+    // The equalizer's category sliders are the category container's children: its category
+    // buttons, in a bar under the sliders, show them by name.
+    out.equalizerCategory = EqualizerCategoryBar(scene, out.equalizerPanel, {"general", "neon"});
     out.framePanel = FlatPanel<FrameSelectionUI>(scene, panels, "FrameSelectionUI", "FramePanel", out.assetBundleRoot,
                                                  EffectCopyNames::kFrameUI);
     out.overlayPanel = FlatPanel<OverlaySelectionUI>(scene, panels, "OverlaySelectionUI", "OverlayPanel",

@@ -435,7 +435,7 @@ void BuildEditingScreen(Builder& b, ViewAniamtionUI* screen, const Theme1Effects
     out.editingLayer = layer;
 
     BuildToolbars(b, root, screen);
-    kn::GameObject* play = b.IconButton(root, "PlayButton", {0.5f, 0.5f}, 104.0f, {0.0f, 60.0f}, "play", kAccent, screen,
+    kn::GameObject* play = b.IconButton(root, "PlayButton", {0.5f, 0.5f}, 104.0f, {0.0f, 180.0f}, "play", kAccent, screen,
                                         "OnPlayButton");
     play->SetActive(false);
     screen->playButton = play;

@@ -20,6 +20,7 @@
 #include "system/effects/ParticleSelectionUI.h"
 #include "system/effects/SelectionUI.h"
 #include "system/host/ConstantStrings.h"
+#include "system/host/ThemeConfig.h"
 #include "system/recording/LoaderManager.h"
 #include "system/recording/VideoManager.h"
 #include "system/slideshow/ThemeImageChange.h"
@@ -233,6 +234,36 @@ TEST_F(Screens, ClosingTheMenuClosesEveryPanelInItAndHighlightsTheParticleIcon) 
         ASSERT_EQ(SlideMenu::instance->slideMenuState, SideMenuState::Open);
         engine.RunFrames(30);
     }
+}
+
+// The equalizer panel fills its category sliders from the catalogue, each hidden until its
+// category is tapped in the panel's own category bar.
+TEST_F(Screens, TheEqualizerPanelsCategoryButtonsShowTheirSliders) {
+    ThemeConfig catalogue;
+    ParticleModel general, neon;
+    general.tagName = "general";
+    neon.tagName = "neon";
+    Datum2 bars;
+    bars.key = "bars";
+    general.data = neon.data = std::vector<Datum2>{bars};
+    catalogue.equalizerModel = std::vector<ParticleModel>{general, neon};
+    PluginInterface::instance->themeConfig = catalogue;
+    Tap("ViewAniamtionUI/RightUI/EqualizerButton");
+    engine.RunFrames(240);  // filled
+    const std::string panel = "ViewAniamtionUI/SlideMenu/Menu/EqulizerSelectionUI/EqualizerPanel/";
+    kn::GameObject* generalSlider = At(panel + "Sliders/general");
+    kn::GameObject* neonSlider = At(panel + "Sliders/neon");
+    ASSERT_TRUE(generalSlider && neonSlider);
+    EXPECT_FALSE(generalSlider->activeSelf());
+    EXPECT_FALSE(neonSlider->activeSelf());
+    // The particle bar gives way to the equalizer's own.
+    EXPECT_FALSE(CategoriesSelectionUI::instance->categoriSlider->activeInHierarchy());
+    Tap(panel + "EqualizerCategoryBar/Strip/Buttons/neon");
+    EXPECT_TRUE(neonSlider->activeSelf());
+    EXPECT_FALSE(generalSlider->activeSelf());
+    Tap(panel + "EqualizerCategoryBar/Strip/Buttons/general");
+    EXPECT_TRUE(generalSlider->activeSelf());
+    EXPECT_TRUE(neonSlider->activeSelf()) << "an earlier category stays shown";
 }
 
 TEST_F(Screens, TheBackKeyWalksTheRealViewStack) {
