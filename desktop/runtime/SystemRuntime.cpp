@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "engine/media/video/VideoPlayer.h"
 #include "engine/prefs/PrefStore.h"
 #include "system/scenes/Scenes.h"
 
@@ -76,6 +77,9 @@ std::unique_ptr<SystemRuntime> SystemRuntime::Create(const RuntimeOptions& optio
     std::filesystem::create_directories(rt->workFolder_, ec);
 
     rt->engine_ = std::make_unique<kn::Engine>(std::make_unique<kn::FixedStepClock>(1.0 / options.framesPerSecond));
+    // On the fixed clock a background video waits for its decoder, so every frame shows the
+    // picture due at its time (the first frame after a rewind too) and runs repeat exactly.
+    kn::VideoPlayer::SetWaitForFrames(true);
     rt->context_ = kn::HeadlessGpuContext::Create({options.screenWidth, options.screenHeight});
     if (!rt->context_) {
         error = "no OpenGL ES 3 context of " + std::to_string(options.screenWidth) + "x" +
@@ -113,6 +117,7 @@ std::unique_ptr<SystemRuntime> SystemRuntime::Create(const RuntimeOptions& optio
 }
 
 SystemRuntime::~SystemRuntime() {
+    kn::VideoPlayer::SetWaitForFrames(false);
     host_.reset();
     frames_.reset();
     // Scene objects release their pictures through the renderer: empty the scene while it lives.
