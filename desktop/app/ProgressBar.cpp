@@ -24,7 +24,8 @@ ProgressBar::ProgressBar(std::ostream& err, bool quiet, bool terminal) : err_(er
 void ProgressBar::Show(const std::string& stage, double fraction) {
     if (quiet_) return;
     fraction = std::clamp(std::isfinite(fraction) ? fraction : 0.0, 0.0, 1.0);
-    const int percent = static_cast<int>(std::floor(fraction * 100.0));
+    // A hair over, so that a whole percentage given as a fraction (0.29) reads as itself.
+    const int percent = static_cast<int>(std::floor(fraction * 100.0 + 1e-9));
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
     // An estimate only once enough is done to make one.
     const int left = fraction >= 0.03 && fraction < 1.0 ? static_cast<int>(std::lround(elapsed * (1.0 - fraction) / fraction)) : -1;

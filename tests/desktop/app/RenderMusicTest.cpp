@@ -5,6 +5,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,25 @@ TEST(RenderMusic, TheVideoEndsWithTheMusic) {
     // Normal events are not errors: the system's own log lines stay out of a plain run.
     EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("no handler"), std::string::npos) << r.output;
+}
+
+// The bar shows what the overlay shows (off a terminal: a line a stage and a quarter): 4 s of
+// music step the overlay by a second, 25 %, 50 % (49.5 rounded to even), 74 %, 99 %; the file
+// complete holds 99 %, the merge's end 100 %.
+TEST(RenderMusic, TheProgressIsTheOverlaysPercentage) {
+    ThemeFolder f;
+    const std::string theme = f.Theme(f.Simple(1, f.Music("m.wav", 4.0)));
+    const CommandResult r = Kinora("render " + Quote(theme) + " --quality low -o " + Quote(f.File("o.mp4")));
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    std::vector<std::string> lines;
+    std::istringstream in(r.output);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("recording ", 0) != 0 && line.rfind("merging ", 0) != 0) continue;
+        lines.push_back(line.substr(0, line.find(',')));  // without the time left
+    }
+    EXPECT_EQ(lines, (std::vector<std::string>{"recording 25%", "recording 50%", "recording 99%", "merging 99%",
+                                               "merging 100%"}))
+        << r.output;
 }
 
 TEST(RenderMusic, DamagedButPlayableMusicIsMerged) {
