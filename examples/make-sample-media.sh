@@ -26,4 +26,8 @@ ff -f lavfi -i "aevalsrc='0.6*sin(2*PI*t*(220+110*mod(floor(t*2),4)))*exp(-5*mod
 ff -f lavfi -i "aevalsrc='0.6*sin(2*PI*t*(220+110*mod(floor(t*2),4)))*exp(-5*mod(t,0.5))':s=48000:d=2" \
    -ac 2 "$media/short.wav"
 
+# A 2 s portrait video of drifting colours, for a background video picked by the user.
+ff -f lavfi -i "gradients=s=360x640:r=30:d=2:speed=0.05:c0=0x1e3c72:c1=0xf2a65a:c2=0x40c9c6" \
+   -c:v libx264 -pix_fmt yuv420p -an "$media/clip.mp4"
+
 cp "$here/sample-theme.json" "$out/sample-theme.json"

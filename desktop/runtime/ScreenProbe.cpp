@@ -260,6 +260,30 @@ bool ScreenProbe::Press(std::string_view path, std::string& error) {
     return true;
 }
 
+namespace {
+kn::InputField* FocusedField(kn::GameObject& o) {
+    if (!o.activeInHierarchy()) return nullptr;
+    if (auto* field = o.GetComponent<kn::InputField>(); field && field->isActiveAndEnabled() && field->isFocused())
+        return field;
+    for (const auto& child : o.children())
+        if (kn::InputField* f = FocusedField(*child)) return f;
+    return nullptr;
+}
+}  // namespace
+
+bool ScreenProbe::Type(std::string_view text, bool enter, std::string& error) {
+    kn::Scene* scene = engine_.activeScene();
+    kn::InputField* field = nullptr;
+    for (int i = 0; scene && i < scene->rootCount() && !field; ++i) field = FocusedField(*scene->GetRoot(i));
+    if (!field) {
+        error = "no input field has the focus (tap one first)";
+        return false;
+    }
+    field->Insert(text);
+    if (enter) field->Submit();
+    return true;
+}
+
 std::optional<std::vector<std::string>> ScreenProbe::ViewStack(std::string& error) const {
     const ViewController* views = ViewController::instance.get();
     if (!views || !views->gameObject() || views->gameObject()->scene() != engine_.activeScene()) {

@@ -66,6 +66,11 @@ public:
     // (named: the object covering it) or nothing there takes a tap.
     bool Press(std::string_view path, std::string& error);
 
+    // Typing on the keyboard: `text` goes to the input field that has the focus (a tap on it
+    // gives it), at its end, cut at its limit as the field cuts it; `enter` then submits it.
+    // Refused when no shown field has the focus.
+    bool Type(std::string_view text, bool enter, std::string& error);
+
     // The open views' scene-object names, bottom to top; none when the scene has no view stack.
     std::optional<std::vector<std::string>> ViewStack(std::string& error) const;
 

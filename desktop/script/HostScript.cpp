@@ -245,7 +245,9 @@ private:
             const std::filesystem::path path(value.get<std::string>());
             if (!path.empty() && path.is_relative()) value = (folder / path).lexically_normal().string();
         };
-        for (const char* key : {"audiopath", "videopath"})
+        // Theme descriptions name "audiopath" and "videopath"; video choices "videoPath" and
+        // "audioPath".
+        for (const char* key : {"audiopath", "videopath", "videoPath", "audioPath"})
             if (theme.contains(key)) resolve(theme[key]);
         if (theme.contains("imageList") && theme["imageList"].is_array())
             for (auto& image : theme["imageList"])
@@ -364,6 +366,12 @@ HostScriptAction ReadAction(const std::string& kind, const json& body, int line,
         else p.value = r.Whole("int", std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
         action = std::move(p);
         takes = "key, text | int";
+    } else if (kind == "type") {
+        Type t;
+        t.text = r.Text("text");
+        if (r.Has("enter")) t.enter = r.Bool("enter");
+        action = std::move(t);
+        takes = "text, enter";
     } else if (kind == "print") {
         Print p;
         if (r.Has("object")) p.path = r.Text("object");
@@ -455,7 +463,7 @@ HostScriptAction ReadAction(const std::string& kind, const json& body, int line,
 }
 
 const char* const kKinds[] = {"send",    "press",    "answer", "wait", "frames", "waitFor",
-                              "expect",  "setPref", "snapshot", "print"};
+                              "expect",  "setPref", "snapshot", "print", "type"};
 
 HostScriptStep ReadStep(const std::string& raw, int line, const std::filesystem::path& base) {
     if (NestingDepth(raw) > kMaxScriptNesting)
@@ -694,6 +702,10 @@ HostScriptReport HostScript::Run(kn::Engine& engine, DesktopBridge& bridge, cons
                         if (!screen.Press(a.path, why)) failed("cannot press: " + why);
                     },
                     [&](const SetPref&) {},  // stored before the system started
+                    [&](const Type& a) {
+                        std::string why;
+                        if (!screen.Type(a.text, a.enter, why)) failed("cannot type: " + why);
+                    },
                     [&](const Print& a) {
                         std::string why;
                         const std::optional<std::string> tree = screen.Describe(a.path, static_cast<int>(a.depth), why);
@@ -750,12 +762,19 @@ HostScriptReport HostScript::Run(kn::Engine& engine, DesktopBridge& bridge, cons
                                    Seconds(a.timeout) + " s (saw " + std::to_string(countCalls(a.call)) + ")");
                     },
                     [&](const WaitForIdle& a) {
+                        // Idle across a whole frame: an answer the host has just handed over
+                        // (the finished video) reaches the system in the next frame, which may
+                        // ask for more work (the merge).
                         const double until = engine.time().time + a.timeout;
-                        while (!bridge.Idle() && engine.time().time < until) {
-                            bridge.WaitForAnswer(kBackgroundWait);
+                        bool idle = false;
+                        while (!idle && engine.time().time < until) {
+                            const bool before = bridge.Idle();
+                            const int64_t calls = bridge.Log().Count();
+                            if (!before) bridge.WaitForAnswer(kBackgroundWait);
                             step();
+                            idle = before && bridge.Idle() && bridge.Log().Count() == calls;
                         }
-                        if (!bridge.Idle()) failed("the host was still busy after " + Seconds(a.timeout) + " s");
+                        if (!idle) failed("the host was still busy after " + Seconds(a.timeout) + " s");
                     },
                     [&](const ExpectCall& a) {
                         if (a.count) {

@@ -5,12 +5,14 @@
 // frame time reaches it. The steps:
 //   {"send": {"to": RECEIVER, "method": NAME, "arg": TEXT}}     a host message; instead of "arg",
 //        "argFile": PATH (the file's text, relative to the script), "argJson": VALUE (written out),
-//        "argTheme": PATH (a theme description or text set file, its relative paths made
+//        "argTheme": PATH (a theme description, text set or video choice file, its relative paths made
 //        absolute from the file's folder, as the `kinora` verbs read themes) or "argPath": PATH
 //        (an existing file's absolute path, as a picker answers)
 //   {"press": {"object": NAME, "handler": NAME}}                 a control's handler, without a pointer
 //   {"press": {"path": "Canvas/saveUI/SaveButton"}}              a tap at the centre of that object on
 //        the screen, through the pointer input (fails when it is hidden, off the screen or covered)
+//   {"type": {"text": TEXT, "enter": BOOL}}                      typing into the input field that has the
+//        focus (a tap on the field gives it); "enter" then submits it
 //   {"answer": {"call": HOST_METHOD, "to": RECEIVER, "method": NAME, "arg"|"argFile"|"argJson"|"argTheme": …}}
 //        the next call of HOST_METHOD is answered with that message (pickers, text screen)
 //   {"wait": SECONDS} or {"frames": N}                           let time pass
@@ -161,6 +163,10 @@ struct ExpectMusic {
 using ScreenState = std::variant<script::ExpectObject, script::ExpectPref, script::ExpectViews, script::ExpectMusic>;
 
 namespace script {
+struct Type {
+    std::string text;
+    bool enter = false;
+};
 struct Print {
     std::string path;  // empty: the whole scene
     int64_t depth = 1;
@@ -176,7 +182,7 @@ using HostScriptAction =
                  script::WaitForCall, script::WaitForIdle, script::ExpectCall, script::ExpectNoCall,
                  script::ExpectOrder, script::ExpectLog, script::ExpectPref, script::ExpectFile, script::SetPref,
                  script::Snapshot, script::ExpectObject, script::ExpectViews, script::ExpectMusic,
-                 script::WaitForState, script::Print>;
+                 script::WaitForState, script::Print, script::Type>;
 
 struct HostScriptStep {
     int line = 0;

@@ -16,6 +16,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiRenderer.h"
 #include "engine/ui/UiText.h"
@@ -234,6 +235,21 @@ TEST_F(ScreenProbeTest, TheViewStackAndTheMusicAreReadFromTheirControllers) {
     EXPECT_EQ(probe->MusicPlaying(error), std::optional<bool>(true)) << "muted music still plays";
     views->Pop();
     EXPECT_EQ(probe->ViewStack(error), (std::optional<std::vector<std::string>>{{"ViewAnimation"}}));
+}
+
+TEST_F(ScreenProbeTest, TypingGoesToTheFieldATapFocused) {
+    kn::GameObject* o = Picture("Field", scene.Find("Canvas"), {0.5f, 0.3f}, {400, 80}, {0.2f, 0.2f, 0.2f, 1});
+    auto* field = o->AddComponent<kn::InputField>();
+    field->characterLimit = 5;
+    std::string error;
+    EXPECT_FALSE(probe->Type("abc", false, error));
+    EXPECT_NE(error.find("no input field has the focus"), std::string::npos) << error;
+    ASSERT_TRUE(probe->Press("Canvas/Field", error)) << error;
+    ASSERT_TRUE(probe->Type("Party time", false, error)) << error;
+    EXPECT_EQ(probe->TextOf("Canvas/Field", error), std::optional<std::string>("Party")) << "cut at the limit";
+    ASSERT_TRUE(probe->Type("", true, error)) << error;
+    EXPECT_FALSE(field->isFocused()) << "enter submits and ends the editing";
+    EXPECT_FALSE(probe->Type("x", false, error));
 }
 
 }  // namespace

@@ -40,6 +40,13 @@ struct FakeSystem : kn::ComponentBase<FakeSystem> {
         RegisterMessage("Ask", [this](const std::string&) {
             bridge.CallStatic("selectAudio", {kn::Bridge::CurrentActivity(), std::string("t1")});
         });
+        // The finished video: the system asks the host for more (as it asks for the merge).
+        RegisterMessage("OnVideoComplete", [this](const std::string& path) {
+            try {
+                bridge.CallStaticString("getDuration", {path});
+            } catch (const std::exception&) {
+            }
+        });
         RegisterMessage("OnAudioSelectionDone",
                         [](const std::string& path) { kn::PrefStore::Current().SetString("audioPath", path); });
         RegisterControlHandler("OnSaveButton", [this] {
@@ -352,7 +359,8 @@ TEST(HostScriptParse, ThemeFilesAreSentWithAbsolutePaths) {
     std::filesystem::create_directories(folder);
     std::ofstream(folder / "t.json") << R"({"id": "t", "audiopath": "media/m.wav", "videopath": "/abs/v.mp4",
         "imageList": [{"url": "../pics/a.png", "text": "A"}, {"url": ""}, {"text": "no url"}],
-        "particlePath": {"path": "p.zip", "isReload": true}, "overlayPath": {"path": "/pk/o.zip"}, "extra": "media/x"})";
+        "particlePath": {"path": "p.zip", "isReload": true}, "overlayPath": {"path": "/pk/o.zip"}, "extra": "media/x",
+        "videoPath": "clips/v.mp4"})";
     HostScript script = HostScript::Parse(
         R"({"send": {"to": "PluginInterface", "method": "OnAssetDownload", "argTheme": "themes/t.json"}}
 {"answer": {"call": "selectAudio", "to": "PluginInterface", "method": "OnAudioSelectionDone", "argPath": "themes/../themes/t.json"}})",
@@ -367,6 +375,7 @@ TEST(HostScriptParse, ThemeFilesAreSentWithAbsolutePaths) {
     EXPECT_EQ(sent["particlePath"]["path"], base + "/p.zip");
     EXPECT_EQ(sent["overlayPath"]["path"], "/pk/o.zip");
     EXPECT_EQ(sent["extra"], "media/x") << "only the paths a theme names are taken as paths";
+    EXPECT_EQ(sent["videoPath"], base + "/clips/v.mp4") << "a video choice's path";
     EXPECT_EQ(sent.begin().key(), "id") << "the fields keep their order";
     EXPECT_EQ(std::get<kinora::desktop::script::Answer>(script.steps()[1].action).arg, base + "/t.json")
         << "a picked file is answered with its absolute path";
@@ -447,6 +456,18 @@ TEST_F(HostScriptRun, WaitsForAStateEndWhenItHoldsOrFailAtTheirTimeout) {
     // 0.5 s at 30 frames a second, then 0.25 s of waiting for what never came.
     EXPECT_NEAR(report.endTime, 0.5 + 0.25 + 0.1, 2.0 / 30.0);
     EXPECT_EQ(printed.str(), "Holder\n  Late (hidden)\nHolder\nHolder\n  Late\n");
+}
+
+// Idle means nothing left to do across a frame: the finished video reaches the system in a
+// later frame than the host's work ends, and what the system asks then is waited for too.
+TEST_F(HostScriptRun, IdleWaitsForWhatTheSystemAsksOnceTheHostHasAnswered) {
+    auto report = HostScript::Parse(R"({"press": {"object": "PluginInterface", "handler": "OnRecord"}}
+{"waitFor": {"call": "stopCapturing", "timeout": 2}}
+{"waitFor": {"idle": true, "timeout": 30}}
+{"expect": {"call": "getDuration", "count": 1}}
+)")
+                      .Run(engine, host->Bridge(), log);
+    EXPECT_TRUE(report.ok()) << report.failures[0];
 }
 
 }  // namespace
