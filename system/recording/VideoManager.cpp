@@ -7,6 +7,7 @@
 #include "engine/log/Log.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
+#include "engine/time/FrameTime.h"
 #include "engine/ui/Camera.h"
 #include "system/audio/SoundManager.h"
 #include "system/host/ConstantStrings.h"
@@ -180,12 +181,19 @@ void VideoManager::StartRecording() {
 kn::Routine VideoManager::VideoStart() {
     if (kn::VideoPlayer* player = BackgroundVideoPlayer()) player->isLooping = false;
     co_await oneSecond_;
-    PlayMusicFromStart();
-    if (kn::VideoPlayer* player = BackgroundVideoPlayer()) {
+    kn::VideoPlayer* player = BackgroundVideoPlayer();
+    if (player != nullptr) {
         player->Rewind();
         // A short video may have reached its end during the second without looping.
         if (!player->isPlaying()) player->Play();
+        // Live, the rewound video shows its first frame a frame or two later (offline at once):
+        // the music and the capture start with that frame.
+        if (player->frame() < 0) {
+            const double until = kn::Time::time() + 1.0;
+            co_await kn::WaitUntil{[&player, until] { return player->frame() >= 0 || kn::Time::time() >= until; }};
+        }
     }
+    PlayMusicFromStart();
     stopVideoRecordingRefrence.Start(*this, CaptureAndStop());
 }
 

@@ -40,6 +40,7 @@ void VideoPlayer::Prepare() {
     decoder_.reset();
     time_ = 0;
     frameIndex_ = -1;
+    awaitingFirst_ = false;
     lastError_.clear();
     openedUrl_ = url;
     const std::string path = AudioClipLoader::PathFromAddress(url);
@@ -74,6 +75,7 @@ void VideoPlayer::Pause() {
 
 void VideoPlayer::Stop() {
     playing_ = playRequested_ = false;
+    awaitingFirst_ = false;
     shown_ = nullptr;
     decoder_.reset();
     openedUrl_.clear();
@@ -87,6 +89,7 @@ void VideoPlayer::Rewind() {
     shown_ = nullptr;
     if (decoder_) {
         decoder_->Rewind();
+        awaitingFirst_ = true;
         if (playing_) ShowDueFrame();
     }
 }
@@ -119,6 +122,10 @@ void VideoPlayer::Update() {
         }
         return;
     }
+    if (awaitingFirst_) {
+        ShowDueFrame();
+        return;
+    }
     const Engine* e = engine();
     time_ += e != nullptr ? e->time().deltaTime : Time::deltaTime();
     ShowDueFrame();
@@ -132,6 +139,7 @@ void VideoPlayer::ShowDueFrame() {
     if (due == nullptr || (due == shown_ && due->index == frameIndex_)) return;
     shown_ = due;
     frameIndex_ = due->index;
+    awaitingFirst_ = false;
     UiRenderer* ui = UiRenderer::Current();
     if (ui == nullptr) return;  // logic tests run without a renderer
     Renderer& renderer = ui->renderer();

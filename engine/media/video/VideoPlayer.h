@@ -41,7 +41,9 @@ public:
     // Stops playback and releases the decoder; the texture keeps the last frame.
     void Stop();
     bool isPlaying() const { return playing_; }
-    // Rewinds to the first frame (the only seek the system needs).
+    // Rewinds to the first frame (the only seek the system needs). Playback time stays at 0
+    // until that frame is shown, so nothing after a rewind is passed over while the decoder
+    // seeks (in live runs that takes a frame or two; offline runs wait for it here).
     void Rewind();
 
     // Playback seconds since the first frame (growing over loops); 0 when stopped.
@@ -73,6 +75,7 @@ private:
     std::string openedUrl_;
     bool playing_ = false;
     bool playRequested_ = false;
+    bool awaitingFirst_ = false;  // rewound; the clock waits for the first frame
     double time_ = 0;
     int64_t frameIndex_ = -1;
     const VideoFrame* shown_ = nullptr;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "engine/log/Log.h"
 #include "engine/media/video/VideoPlayer.h"
@@ -67,6 +68,29 @@ TEST_F(VideoPlayerTest, LoopsWithoutEndAndRewindsToTheFirstFrame) {
     player->Rewind();
     EXPECT_EQ(player->frame(), 0);
     EXPECT_DOUBLE_EQ(player->time(), 0.0);
+}
+
+// Live runs never wait for the decoder, which needs a moment to seek after a rewind: the clock
+// holds at 0 until the first frame is shown, so a recording that starts at the rewind starts on
+// that frame rather than on the old one or a later one.
+TEST_F(VideoPlayerTest, LiveAfterARewindTheClockWaitsForTheFirstFrame) {
+    player->url = path;
+    player->Play();
+    StepUntilPrepared();
+    for (int i = 0; i < 6; ++i) engine.Step();
+    ASSERT_GT(player->frame(), 10);
+    VideoPlayer::SetWaitForFrames(false);
+    player->Rewind();
+    // Stepping as fast as frames go, with no wait: the decoder delivers when it can.
+    for (int i = 0; i < 200000 && player->frame() < 0; ++i) {
+        engine.Step();
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(player->frame(), 0) << "the first frame of the pass, none passed over";
+    EXPECT_DOUBLE_EQ(player->time(), 0.0);
+    engine.Step();
+    EXPECT_NEAR(player->time(), 0.1, 1e-9) << "then the clock runs";
+    EXPECT_TRUE(player->isPlaying());
 }
 
 TEST_F(VideoPlayerTest, AMissingFileIsLoggedOnceAndNeverPlays) {
