@@ -14,6 +14,9 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/UiText.h"
+#include "engine/media/audio/AudioClip.h"
+#include "engine/media/audio/AudioPlayer.h"
+#include "system/audio/SoundManager.h"
 #include "system/effects/EqualizerManager.h"
 #include "system/effects/ParticleSFXUI.h"
 #include "system/host/PluginInterface.h"
@@ -139,6 +142,29 @@ TEST_F(TextHandOff, HidingTheTransitionObjectsRestoresTheLayoutOnly) {
     EXPECT_TRUE(screen->closeButton->activeSelf());
     EXPECT_FALSE(screen->closeTransitionButton->activeSelf());
     EXPECT_TRUE(screen->saveUI->activeSelf() && screen->leftUI->activeSelf() && screen->rightUI->activeSelf());
+}
+
+// Leaving the theme from transition-editing mode: the normal layout comes back, the music just
+// stopped stays stopped, and the mode ends, so the next back key does not go to it.
+TEST_F(TextHandOff, LeavingTheThemeInTransitionEditingRestoresTheLayoutAndEndsTheMode) {
+    for (kn::Ref<kn::GameObject>* o : {&screen->leftUI, &screen->rightUI, &screen->saveUI, &screen->closeButton,
+                                       &screen->closeTransitionButton, &screen->playButton})
+        *o = scene.CreateObject("part", screen->gameObject());
+    kn::GameObject* sound = scene.CreateObject("SoundManager");
+    auto* music = sound->AddComponent<kn::AudioPlayer>();
+    sound->AddComponent<SoundManager>()->audioSourceBackground = music;
+    music->SetClip(kn::AudioClip::FromMono("song", std::vector<float>(48000, 0.0f)));
+    slideshow->cardImageDictonary.emplace();
+    for (int i = 0; i < 2; ++i) (*slideshow->cardImageDictonary)[i] = OwnedSprite::FromImage(kn::Image::Blank(4, 4));
+    engine.Step();
+    screen->OnTransitionButtonClick();
+    ASSERT_TRUE(screen->isTransitionEditView);
+    PluginInterface::instance->BackToMainView();
+    EXPECT_FALSE(screen->isTransitionEditView);
+    EXPECT_FALSE(music->isPlaying()) << "the music is not started again";
+    EXPECT_FALSE(slideshow->imageRoutine.IsRunning()) << "nor the slideshow";
+    EXPECT_TRUE(screen->closeButton->activeSelf() && screen->leftUI->activeSelf());
+    EXPECT_FALSE(screen->playButton->activeSelf() || screen->closeTransitionButton->activeSelf());
 }
 
 }  // namespace
