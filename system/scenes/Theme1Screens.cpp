@@ -59,7 +59,10 @@ constexpr float kIcon = 34.0f;
 constexpr float kTopBarY = 70.0f;        // the top bar's centre below the top edge
 constexpr float kMenuHeight = 254.0f;    // the panels: a strip (170) over the category bar (84)
 constexpr float kHeaderHeight = 118.0f;  // the slide menu's header: its handle and the sliders
-constexpr float kPixelsPerUnit = 2.0f;   // shapes are made at this density (sharp at 1080 wide)
+// Shapes are made at 2 pixels a unit (sharp at 1080 wide); cards and sheets, flat colour with a
+// wide radius, at 1 (a quarter of the memory; their edges stay smooth when scaled up).
+constexpr float kPixelsPerUnit = 2.0f;
+constexpr float kLargeShapeUnits = 200.0f * 200.0f;
 
 const kn::Color kAccent{1.0f, 0.41f, 0.71f, 1.0f};  // the screen's pink, as the highlight
 const kn::Color kSurface{0.08f, 0.08f, 0.11f, 0.78f};
@@ -115,7 +118,8 @@ public:
     // A rounded shape of `size` units (radius in units; half the height makes a pill).
     kn::UiImage* Shape(kn::GameObject* o, kn::Vec2 size, float radius, kn::Color color) {
         auto* image = o->AddComponent<kn::UiImage>();
-        image->sprite = pictures_.Rounded(Px(size.x), Px(size.y), Px(radius));
+        const float density = size.x * size.y > kLargeShapeUnits ? 1.0f : kPixelsPerUnit;
+        image->sprite = pictures_.Rounded(Px(size.x, density), Px(size.y, density), Px(radius, density));
         image->color = color;
         return image;
     }
@@ -243,7 +247,7 @@ public:
     }
 
 private:
-    static int Px(float units) { return std::max(1, static_cast<int>(std::lround(units * kPixelsPerUnit))); }
+    static int Px(float units, float density) { return std::max(1, static_cast<int>(std::lround(units * density))); }
 
     kn::Scene& scene_;
     ScreenPictures& pictures_;
