@@ -1,10 +1,10 @@
 #include "system/recording/VideoManager.h"
 
-#include "system/views/FullSplashAnimator.h"
 #include "system/views/ViewAniamtionUI.h"
 
 #include "engine/bridge/Bridge.h"
 #include "engine/log/Log.h"
+#include "engine/media/video/VideoPlayer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/time/FrameTime.h"
@@ -15,7 +15,6 @@
 #include "system/host/GamePlayerPrefs.h"
 #include "system/host/HostCalls.h"
 #include "system/host/PluginInterface.h"
-#include "engine/media/video/VideoPlayer.h"
 #include "system/packages/ThemeAnimationController.h"
 #include "system/recording/LoaderManager.h"
 #include "system/slideshow/ThemeImageChange.h"
