@@ -1,9 +1,12 @@
 // The real `kinora host` verb, as a host developer runs it: headless system, scripted host.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/media/image/ImageDecoder.h"
 #include "tests/desktop/media/MediaTestSupport.h"
@@ -99,19 +102,39 @@ TEST(HostCommand, BadScriptsAreRefusedWithTheirLine) {
     EXPECT_NE(run.output.find("it is a folder"), std::string::npos) << run.output;
 }
 
-// Every sample script, played from the build's copy next to the example themes and packages.
-TEST(HostCommand, TheExampleScriptsPass) {
-    int scripts = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kExamples + "/host-scripts")) {
-        if (entry.path().extension() != ".jsonl") continue;
-        ++scripts;
-        const std::string copy = kBuildExamples + "/host-scripts/" + entry.path().filename().string();
-        ASSERT_TRUE(std::filesystem::exists(copy)) << copy << " (the build copies every sample script)";
-        ScratchFolder out;
-        auto run = RunCommand(kKinora + " host --script " + Quote(copy) + " --out " + Quote(out.File("shots")), true);
-        EXPECT_EQ(run.exitCode, 0) << entry.path() << "\n" << run.output;
-    }
-    EXPECT_GT(scripts, 0);
+// Every sample script, played from the build's copy next to the example themes and packages:
+// one test a script, so they run side by side.
+std::vector<std::string> SampleScripts() {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(kExamples + "/host-scripts", ec))
+        if (entry.path().extension() == ".jsonl") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class TheExampleScriptsPass : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(TheExampleScriptsPass, Plays) {
+    const std::string copy = kBuildExamples + "/host-scripts/" + GetParam() + ".jsonl";
+    ASSERT_TRUE(std::filesystem::exists(copy)) << copy << " (the build copies every sample script)";
+    ScratchFolder out;
+    auto run = RunCommand(kKinora + " host --script " + Quote(copy) + " --out " + Quote(out.File("shots")), true);
+    EXPECT_EQ(run.exitCode, 0) << copy << "\n" << run.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, TheExampleScriptsPass, ::testing::ValuesIn(SampleScripts()),
+                         [](const ::testing::TestParamInfo<std::string>& param) {
+                             std::string name = param.param;
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+TEST(HostCommand, TheExampleFolderHoldsTheSampleSessions) {
+    const std::vector<std::string> scripts = SampleScripts();
+    for (const char* session : {"startup", "effects", "save-each-quality", "leave", "screens"})
+        EXPECT_NE(std::find(scripts.begin(), scripts.end(), session), scripts.end()) << session;
 }
 
 // A script starts where the host starts, in the start scene, and can look at the screen.
