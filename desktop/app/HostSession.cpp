@@ -1,5 +1,6 @@
 #include "desktop/app/HostSession.h"
 
+#include <chrono>
 #include <cstdlib>
 
 #include "desktop/runtime/SystemRuntime.h"
@@ -17,11 +18,13 @@
 namespace kinora::desktop {
 namespace {
 
-// Frame time the host gives each stage before it gives up on it. The loading sequence bounds
-// its own waits (a package without a template waits 10 s), so a load that takes longer than
-// this has stopped for good.
+// Time the host gives each stage before it gives up on it. The start scene and the save run on
+// the frame clock: frame time. The load waits for packages and pictures decoded on worker
+// threads, which the headless frames outpace: real time. The loading sequence bounds its own
+// frame waits (a package without a template waits 10 s), so a load that takes longer than this
+// has stopped for good.
 constexpr double kSplashSeconds = 10.0;
-constexpr double kLoadSeconds = 300.0;
+constexpr double kLoadRealSeconds = 300.0;
 // The recorder starts 1.3 s after the confirm; a second more covers the frames between.
 constexpr double kRecordingStartSeconds = 5.0;
 
@@ -69,15 +72,17 @@ kn::Engine& HostSession::engine() { return rt_.engine(); }
 
 void HostSession::Step() { rt_.engine().Step(); }
 
-bool HostSession::StepUntil(const std::function<bool()>& done, double seconds) {
+bool HostSession::StepUntil(const std::function<bool()>& done, double seconds, bool realTime) {
     kn::Engine& engine = rt_.engine();
     const double until = engine.time().time + seconds;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                                  std::chrono::duration<double>(seconds));
     while (!done()) {
         if (stop_ && stop_()) {
             stopped_ = true;
             return false;
         }
-        if (engine.time().time > until) return false;
+        if (realTime ? std::chrono::steady_clock::now() > deadline : engine.time().time > until) return false;
         engine.Step();
     }
     return true;
@@ -105,7 +110,7 @@ bool HostSession::OpenTheme(const std::optional<std::string>& catalogue, const s
         const ThemeImageChange* slideshow = ThemeImageChange::instance.get();
         return plugin && !plugin->IsLoading() && !OverlayShown() && (!slideshow || !slideshow->Loading());
     };
-    if (!StepUntil(loaded, kLoadSeconds)) {
+    if (!StepUntil(loaded, kLoadRealSeconds, true)) {
         const kn::Scene* scene = engine.activeScene();
         error = stopped_ ? "stopped"
                 : !scene || scene->name() != kThemeSceneName

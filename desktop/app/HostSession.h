@@ -63,9 +63,9 @@ public:
     kn::Engine& engine();
 
 private:
-    // Frames until `done` holds, at most `seconds` of frame time. False when time ran out or
-    // the session was stopped (`stopped_` tells which).
-    bool StepUntil(const std::function<bool()>& done, double seconds);
+    // Frames until `done` holds, at most `seconds` of frame time (of real time with `realTime`).
+    // False when time ran out or the session was stopped (`stopped_` tells which).
+    bool StepUntil(const std::function<bool()>& done, double seconds, bool realTime = false);
     // A tap on the shown control bound to `handler` of the component type `owner`.
     bool Tap(const std::string& owner, const std::string& handler, std::string& error);
     // The shown button bound to that handler (hidden ones are skipped); null when none shows.
