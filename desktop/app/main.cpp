@@ -7,6 +7,7 @@
 #include "desktop/app/ProbeCommand.h"
 #include "desktop/app/RenderCommand.h"
 #include "desktop/app/SnapshotCommand.h"
+#include "desktop/preview/PreviewCommand.h"
 
 #include "desktop/media/Ffmpeg.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     kinora::desktop::RegisterSnapshotCommand(app);
     kinora::desktop::RegisterPackCommand(app);
     kinora::desktop::RegisterCheckCommand(app);
+    kinora::desktop::RegisterPreviewCommand(app);
 
     return kinora::desktop::RunCommand(app, argc, argv, std::cout, std::cerr);
 }

@@ -108,7 +108,7 @@ std::optional<std::string> DesktopBridge::CallStatic(const std::string& method, 
         return call.result;
     }
     call.args = args;
-    log_.Add(call);
+    call.seq = log_.Add(call);  // observers see the number the log gave it
     if (observer_) observer_(call);
     if (!call.error.empty()) throw kn::BridgeError(call.error);
     return call.result;
@@ -251,7 +251,7 @@ void DesktopBridge::MergeAudioVideo(const std::vector<kn::BridgeArg>& args) {
 
 void DesktopBridge::ShowToast(const std::string& text) {
     HostCall call{0, "toast", {kn::BridgeArg{text}}, std::nullopt, {}};
-    log_.Add(call);
+    call.seq = log_.Add(call);  // observers see the number the log gave it
     if (observer_) observer_(call);
 }
 

@@ -79,6 +79,8 @@ public:
     // The running merge's latest percentage (0 … 100), -1 before a merge has reported.
     int MergePercent() const { return mergePercent_; }
     const DesktopBridgeConfig& Config() const { return config_; }
+    // The merged video of the next "mergeAudioVideo" (empty: next to the recording).
+    void SetMergedPath(std::string path) { config_.mergedPath = std::move(path); }
 
 private:
     std::optional<std::string> Dispatch(const std::string& method, const std::vector<kn::BridgeArg>& args);

@@ -76,10 +76,12 @@ std::unique_ptr<SystemRuntime> SystemRuntime::Create(const RuntimeOptions& optio
     std::error_code ec;
     std::filesystem::create_directories(rt->workFolder_, ec);
 
-    rt->engine_ = std::make_unique<kn::Engine>(std::make_unique<kn::FixedStepClock>(1.0 / options.framesPerSecond));
+    rt->engine_ = std::make_unique<kn::Engine>(
+        options.clock ? options.clock() : std::make_unique<kn::FixedStepClock>(1.0 / options.framesPerSecond));
     // On the fixed clock a background video waits for its decoder, so every frame shows the
-    // picture due at its time (the first frame after a rewind too) and runs repeat exactly.
-    kn::VideoPlayer::SetWaitForFrames(true);
+    // picture due at its time (the first frame after a rewind too) and runs repeat exactly. A
+    // live run on another clock never waits.
+    kn::VideoPlayer::SetWaitForFrames(!options.clock);
     rt->context_ = kn::HeadlessGpuContext::Create({options.screenWidth, options.screenHeight});
     if (!rt->context_) {
         error = "no OpenGL ES 3 context of " + std::to_string(options.screenWidth) + "x" +

@@ -7,6 +7,7 @@
 // Preferences: a scripted or offline run uses its own store (a file in a temporary folder,
 // removed afterwards) unless a path is given, so it never changes the user's preferences.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -26,6 +27,9 @@ struct RuntimeOptions {
     int screenWidth = 720;   // the screen of the headless "device"
     int screenHeight = 1280;
     double framesPerSecond = 60.0;  // the fixed clock's rate (the system asks for 60)
+    // Another clock than the fixed one (the preview window runs on real time); empty: the
+    // fixed clock at framesPerSecond.
+    std::function<std::unique_ptr<kn::FrameClock>()> clock;
     std::filesystem::path prefsPath;     // empty: a private store for this run
     std::filesystem::path workFolder;    // recordings go here; empty: a temporary folder
     std::string mergedPath;              // the merged video; empty: next to the recording

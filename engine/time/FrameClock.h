@@ -42,6 +42,8 @@ class RealTimeClock final : public FrameClock {
 public:
     RealTimeClock();
     Tick NextFrame(int targetFrameRate) override;
+    // When the current frame started, after its wait (to measure what the frame itself costs).
+    std::chrono::steady_clock::time_point frameStart() const { return last_; }
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -87,6 +87,11 @@ void AudioPlayer::ListenerSpectrum(float* out, int n, int channel) {
     Listener().GetSpectrumData(out, n, channel);
 }
 
+void AudioPlayer::ListenerOutput(float* out, int n, int channel) {
+    for (AudioPlayer* player : Players()) player->Sync();
+    Listener().GetOutputData(out, n, channel);
+}
+
 }  // namespace kn
 
 namespace kn {

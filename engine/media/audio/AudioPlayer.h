@@ -53,6 +53,10 @@ public:
     // The shared listener's spectrum (see AudioListener::GetSpectrumData), every player
     // brought up to the current frame first.
     static void ListenerSpectrum(float* out, int n, int channel);
+    // The most recent `n` samples of `channel` that the shared listener heard (the sum of every
+    // player, see AudioListener::GetOutputData), every player brought up to the current frame
+    // first: what a sound card plays.
+    static void ListenerOutput(float* out, int n, int channel);
     // Makes the listener's transform for `n` bins now, so the first frame does not pay for it.
     static bool PrepareListenerSpectrum(int n) { return Listener().Prepare(n); }
 

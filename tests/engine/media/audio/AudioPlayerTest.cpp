@@ -68,6 +68,24 @@ TEST_F(AudioPlayerTest, TheListenerHearsPlayersAndForgetsDestroyedOnes) {
     EXPECT_EQ(spectrum[0], 0.0f);
 }
 
+TEST_F(AudioPlayerTest, TheListenersOutputIsEveryPlayerBroughtUpToTheCurrentFrame) {
+    GameObject* other = engine_.activeScene()->CreateObject("voice");
+    auto* voice = other->AddComponent<AudioPlayer>();
+    voice->SetClip(AudioClip::FromMono("voice", test::Constant(0.25f, 96000)));
+    player_->Play();
+    voice->Play();
+    engine_.RunFrames(6);  // nobody reads either player during these frames
+    std::vector<float> heard(800);
+    AudioPlayer::ListenerOutput(heard.data(), 800, 1);
+    // The last frame's 800 output frames (48 kHz at 60 fps), both players summed.
+    for (int i = 0; i < 800; ++i)
+        ASSERT_FLOAT_EQ(heard[static_cast<size_t>(i)], clip_->Sample(4000 + i, 1) + 0.25f) << i;
+    voice->SetMute(true);
+    engine_.Step();
+    AudioPlayer::ListenerOutput(heard.data(), 800, 1);
+    EXPECT_FLOAT_EQ(heard[799], clip_->Sample(5599, 1));  // a muted player adds nothing
+}
+
 TEST_F(AudioPlayerTest, DeactivatingTheObjectStopsTheMusic) {
     player_->Play();
     engine_.RunFrames(2);
