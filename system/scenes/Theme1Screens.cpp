@@ -21,7 +21,6 @@
 #include "system/effects/FrameSelectionUI.h"
 #include "system/effects/OverlaySelectionUI.h"
 #include "system/effects/ParticleSelectionUI.h"
-#include "system/effects/SelectionUI.h"
 #include "system/recording/LoaderManager.h"
 #include "system/scenes/ScreenPictures.h"
 #include "system/scenes/Theme1Effects.h"
@@ -409,15 +408,6 @@ SlideMenu* BuildSlideMenu(Builder& b, kn::GameObject* root, ViewAniamtionUI* scr
     };
     for (kn::GameObject* holder : holders)
         if (holder) holder->SetParent(menu, false);
-    // Under the category panels' sliders, which stay closed until a category is tapped: a hint.
-    for (SelectionUI* panel : std::initializer_list<SelectionUI*>{effects.particlePanel, effects.equalizerPanel}) {
-        kn::GameObject* band = panel ? panel->selectionUIObject.get() : nullptr;
-        if (!band) continue;
-        kn::GameObject* hint = b.Object("Hint", band);
-        Builder::Stretch(hint);
-        b.Text(hint, "Pick a category below", 22.0f, kn::HorizontalAlign::Center, kMuted);
-        hint->SetSiblingIndex(0);
-    }
 
     kn::GameObject* closedButton = b.PillButton(o, "ClosedButton", {0.5f, 0.0f}, {170.0f, 56.0f}, {0.0f, 48.0f},
                                                 "Effects", kSurface, nullptr, {}, "chevron");
