@@ -11,6 +11,7 @@
 
 #include "engine/render/Image.h"
 #include "engine/ui/Canvas.h"
+#include "system/audio/MuteUnmuteButton.h"
 #include "system/packages/ThemeAnimationController.h"
 #include "system/recording/LoaderManager.h"
 #include "system/views/ViewAniamtionUI.h"
@@ -113,6 +114,21 @@ TEST_F(ScreensLook, TheSavingLayoutCapturesTheThemeAloneWhileTheScreenShowsTheOv
     screen.ResetStrechedObject();
     ui->SetRenderingResolution(ScreenWidth(), ScreenHeight());
     EXPECT_GT(Differing(Camera(), themeAlone), 0);
+}
+
+// Every tool icon and the speaker's two pictures are read from the icon folder.
+TEST_F(ScreensLook, EveryToolIconHasItsPicture) {
+    ViewAniamtionUI& s = *ViewAniamtionUI::instance;
+    for (const kn::Ref<kn::UiImage>* icon : {&s.framesGUI, &s.overlayGUI, &s.galleryGUI, &s.videoGUI, &s.transitionsGUI,
+                                             &s.particleGUI, &s.eqaualizerGUI, &s.filterGUI, &s.textGUI, &s.muteGUI,
+                                             &s.audioGUI}) {
+        ASSERT_TRUE(*icon);
+        EXPECT_TRUE((*icon)->sprite) << (*icon)->gameObject()->parent()->name();
+        EXPECT_EQ((*icon)->sprite.size.x, 128.0f);
+    }
+    EXPECT_TRUE(MuteUnmuteButton::instance->soundOn);
+    EXPECT_TRUE(MuteUnmuteButton::instance->soundOff);
+    EXPECT_NE(MuteUnmuteButton::instance->soundOn.texture.id, MuteUnmuteButton::instance->soundOff.texture.id);
 }
 
 // The views drawn over the editing screen: each one covers a good part of the screen with its

@@ -22,6 +22,7 @@
 #include "system/host/ConstantStrings.h"
 #include "system/host/ThemeConfig.h"
 #include "system/recording/LoaderManager.h"
+#include "system/scenes/ScreenPictures.h"
 #include "system/recording/VideoManager.h"
 #include "system/slideshow/ThemeImageChange.h"
 #include "system/slideshow/TransitionSelectionUI.h"
@@ -429,6 +430,40 @@ TEST_F(Screens, TheControlsFitInsideTheScreenAtPhoneSizes) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace kinora::test
+
+namespace kinora::test {
+namespace {
+
+// The rounded shapes: opaque inside, clear outside the corner arcs, partly covered on them.
+TEST(ScreenPicturesShapes, RoundedRectanglesAreOpaqueInsideAndClearBeyondTheirCorners) {
+    const kn::Image pill = ScreenPictures::MakeRounded(40, 20, 10);
+    ASSERT_EQ(pill.width, 40);
+    ASSERT_EQ(pill.height, 20);
+    auto alpha = [&](const kn::Image& im, int x, int y) { return im.pixels[static_cast<size_t>((y * im.width + x) * 4 + 3)]; };
+    struct Case {
+        int x, y;
+        int low, high;
+    };
+    for (const Case& c : {Case{20, 10, 255, 255},  // middle
+                          Case{0, 0, 0, 0},        // corner, beyond the arc
+                          Case{39, 19, 0, 0},
+                          Case{0, 10, 200, 255},   // the left end of the pill, inside its edge
+                          Case{20, 0, 200, 255},   // the top edge
+                          Case{1, 2, 0, 10},       // inside the box, outside the arc
+                          Case{1, 4, 60, 140}}) {  // on the arc: partly covered
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_GE(alpha(pill, c.x, c.y), c.low);
+        EXPECT_LE(alpha(pill, c.x, c.y), c.high);
+    }
+    // A radius larger than half the shorter side is cut to it; a square corner stays square.
+    EXPECT_EQ(alpha(ScreenPictures::MakeRounded(40, 20, 50), 0, 0), alpha(pill, 0, 0));
+    EXPECT_EQ(alpha(ScreenPictures::MakeRounded(8, 8, 0), 0, 0), 255);
+    // White everywhere: the images tint it.
+    EXPECT_EQ(pill.pixels[0], 255);
 }
 
 }  // namespace
