@@ -13,12 +13,13 @@
 //        the screen, through the pointer input (fails when it is hidden, off the screen or covered)
 //   {"type": {"text": TEXT, "enter": BOOL}}                      typing into the input field that has the
 //        focus (a tap on the field gives it); "enter" then submits it
-//   {"answer": {"call": HOST_METHOD, "to": RECEIVER, "method": NAME, "arg"|"argFile"|"argJson"|"argTheme": …}}
+//   {"answer": {"call": HOST_METHOD, "to": RECEIVER, "method": NAME, "arg"|"argFile"|"argJson"|"argTheme"|"argPath": …}}
 //        the next call of HOST_METHOD is answered with that message (pickers, text screen)
 //   {"wait": SECONDS} or {"frames": N}                           let time pass
 //   {"waitFor": {"call": HOST_METHOD, "count": N, "timeout": SECONDS}}  until the host has seen N
 //        calls of it in all (default 1; timeout 60 s of frame time, a failed expectation)
 //   {"waitFor": {"idle": true, "timeout": SECONDS}}              until no recording or merge is pending
+//        and nothing new was asked of the host across a whole frame
 //   {"waitFor": {"object": PATH, "active": BOOL, "timeout": SECONDS}}, or with "text", or the
 //        "pref", "views" or "musicPlaying" forms of expect: until that holds. These waits let
 //        frames go no faster than real time, so work the engine does in the background (opening
