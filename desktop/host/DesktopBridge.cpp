@@ -159,6 +159,10 @@ void DesktopBridge::StartCapturing() {
         encoder_.reset();
     }
     VideoEncoderSettings settings{capture_.width, capture_.height, capture_.frameRate, capture_.bitRateKbps};
+    if (config_.videoWidth > 0 && config_.videoHeight > 0 && config_.videoWidth % 2 == 0 && config_.videoHeight % 2 == 0) {
+        settings.width = config_.videoWidth;
+        settings.height = config_.videoHeight;
+    }
     settings.threads = config_.encoderThreads;
     const std::string name = "kinora-recording-" + std::to_string(getpid()) + "-" + std::to_string(++recordings_) + ".mp4";
     const std::string path = (std::filesystem::path(config_.recordingFolder) / name).string();

@@ -37,6 +37,9 @@ struct DesktopBridgeConfig {
     std::string recordingFolder;          // recordings go here; empty: the system's temp folder
     std::string mergedPath;               // the merged video; empty: "<recording>-merged.mp4"
     int encoderThreads = 0;               // libx264 threads, 0: chosen from the core count
+    // The file's size when set (both even and positive): the host encodes at this size whatever
+    // the system asks for, scaling the frames (a host that serves one size). 0: the system's.
+    int videoWidth = 0, videoHeight = 0;
     int audioBitRateKbps = 128;
 };
 

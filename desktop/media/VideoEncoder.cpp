@@ -112,7 +112,7 @@ bool VideoEncoder::Impl::OpenAll() {
     codec->time_base = AVRational{1, s.frameRate};
     codec->framerate = AVRational{s.frameRate, 1};
     codec->bit_rate = static_cast<int64_t>(s.bitRateKbps) * 1000;
-    codec->thread_count = s.threads > 0 ? s.threads : DefaultThreads();
+    codec->thread_count = s.threads > 0 ? s.threads : DefaultThreads(s.width, s.height);
     if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(codec->priv_data, "preset", s.preset.c_str(), 0);
     rc = avcodec_open2(codec, h264, nullptr);
@@ -369,13 +369,15 @@ bool VideoEncoder::PushYuvFrame(const uint8_t* planes, size_t bytes, const YuvLa
     return true;
 }
 
-int VideoEncoder::DefaultThreads() {
+int VideoEncoder::DefaultThreads(int width, int height) {
     cpu_set_t set;
     CPU_ZERO(&set);
     int cores = 0;
     if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
     if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
-    return std::clamp(cores, 1, 4);
+    if (cores <= 2) return 1;
+    const bool large = static_cast<int64_t>(width) * height * 2 > int64_t{720} * 1280 * 3;
+    return large && cores >= 8 ? 4 : 2;
 }
 
 MediaResult VideoEncoder::Finish() {

@@ -30,16 +30,20 @@ struct VideoEncoderSettings {
     // libx264 speed preset. "veryfast" keeps encoding of a 1080x1920 recording faster than real
     // time on a desktop CPU at a quality that suits the bit rates the app asks for.
     std::string preset = "veryfast";
-    int threads = 0;          // libx264 threads; 0: DefaultThreads()
+    int threads = 0;          // libx264 threads; 0: DefaultThreads(width, height)
     int queueFrames = 6;      // frames that may wait for the worker before the caller blocks
 };
 
 class VideoEncoder {
 public:
-    // libx264 threads for this machine: as many as the cores the process may use, at most 4.
-    // x264's own choice (1.5 per core plus look-ahead) buys no speed here, where drawing needs
-    // the cores too, and costs memory: about 170 MB more on 15 cores.
-    static int DefaultThreads();
+    // libx264 threads for frames of that size on this machine: as few as keep the encoder
+    // ahead of the drawing, since every thread holds frames of its own (about 25 MB each at
+    // 720 x 1280). Measured at 720 x 1280, veryfast: one thread encodes about 140 frames a
+    // second, two about 270, while llvmpipe draws a slideshow frame at 30-100 a second. So: one
+    // thread on 1-2 cores (drawing takes the cores there; x264's own threads would only share
+    // them), two on more cores, four for frames above 1.5 times 720 x 1280 on 8 cores or more.
+    // x264's own choice (1.5 per core plus look-ahead) costs about 200 MB more on 15 cores.
+    static int DefaultThreads(int width = 720, int height = 1280);
 
     VideoEncoder();
     ~VideoEncoder();  // abandons an unfinished file (temporary file removed)

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -102,6 +103,15 @@ std::unique_ptr<SystemRuntime> SystemRuntime::Create(const RuntimeOptions& optio
     config.className = options.bridgeClassName.empty() ? s.BridgeClassName() : options.bridgeClassName;
     config.recordingFolder = rt->workFolder_.string();
     config.mergedPath = options.mergedPath;
+    // KINORA_VIDEO_SIZE=WxH: the host encodes at that size whatever the quality asked (for
+    // measuring at a size no quality offers, such as the drawing size 720x1280).
+    if (const char* size = std::getenv("KINORA_VIDEO_SIZE")) {
+        int w = 0, h = 0;
+        if (std::sscanf(size, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w % 2 == 0 && h % 2 == 0) {
+            config.videoWidth = w;
+            config.videoHeight = h;
+        }
+    }
     rt->host_ = std::make_unique<DesktopHost>(*rt->engine_, config, rt->reader_->AsPixelReader());
     if (options.callLog) rt->host_->Bridge().Log().SetStream(options.callLog);
     // KINORA_CAPTURE=gpu or cpu chooses where recorded frames are converted; by default the

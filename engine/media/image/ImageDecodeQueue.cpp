@@ -4,6 +4,10 @@
 
 #include <algorithm>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace kn {
 namespace {
 int UsableCores() {
@@ -68,6 +72,11 @@ void ImageDecodeQueue::Work() {
         const DecodeOptions options = job.options;
         lock.unlock();
         DecodeResult result = ImageDecoder::DecodeFile(path, options);
+#if defined(__GLIBC__)
+        // A decode's file and full-scale buffers are freed into this worker's own arena, which
+        // glibc keeps; handing them back now keeps them out of the rest of the run's memory.
+        malloc_trim(0);
+#endif
         lock.lock();
         job.result = std::move(result);
         job.done = true;

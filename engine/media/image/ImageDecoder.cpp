@@ -31,6 +31,7 @@ DecodeResult ImageDecoder::Decode(std::span<const uint8_t> bytes, const DecodeOp
     if (fit) {
         jpeg.minWidth = std::max(jpeg.minWidth, options.fitWidth);
         jpeg.minHeight = std::max(jpeg.minHeight, options.fitHeight);
+        jpeg.jpegColumnsOnly = options.cropToFill;
     }
     switch (result.format) {
         case ImageFormat::Jpeg: JpegDecoder::Decode(bytes, jpeg, result); break;
@@ -42,7 +43,10 @@ DecodeResult ImageDecoder::Decode(std::span<const uint8_t> bytes, const DecodeOp
     } else if (fit) {
         const int w = result.image.width, h = result.image.height;
         if (options.cropToFill) {
-            const ResampleRect part = ImageResample::CoverPart(w, h, options.fitWidth, options.fitHeight);
+            // The part of the whole decode, moved into the columns that were decoded.
+            ResampleRect part = ImageResample::CoverPart(result.uncroppedWidth > 0 ? result.uncroppedWidth : w, h,
+                                                         options.fitWidth, options.fitHeight);
+            part.x -= result.cropLeft;
             if (part.width > options.fitWidth && part.height > options.fitHeight)
                 result.image = ImageResample::Scale(result.image, options.fitWidth, options.fitHeight, part);
         } else {

@@ -29,6 +29,10 @@ struct DecodeOptions {
     int fitWidth = 0;
     int fitHeight = 0;
     bool cropToFill = false;
+    // Set by Decode for the JPEG decoder (callers leave it): with cropToFill, an upright JPEG
+    // decodes only the columns around that centred part (a landscape photo in a portrait slot
+    // spares more than half its decoding and memory).
+    bool jpegColumnsOnly = false;
 };
 
 struct DecodeResult {
@@ -37,6 +41,10 @@ struct DecodeResult {
     int sourceWidth = 0;   // the file's own size, before scaling and orientation
     int sourceHeight = 0;
     int orientation = 1;   // EXIF orientation found (1 = upright, also when absent)
+    // When only some columns were decoded (jpegColumnsOnly): the picture holds the columns from
+    // cropLeft of a decode uncroppedWidth wide. 0: the whole width.
+    int cropLeft = 0;
+    int uncroppedWidth = 0;
     std::string error;     // empty on success
     bool unreadable = false;  // DecodeFile: the file could not be opened or read
 

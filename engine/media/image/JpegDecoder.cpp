@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 
 #include "engine/media/image/ExifOrientation.h"
+#include "engine/media/image/ImageResample.h"
 
 namespace kn {
 namespace {
@@ -153,6 +154,20 @@ bool DecodeInto(jpeg_decompress_struct& cinfo, ErrorManager& errors, jpeg_progre
     // libjpeg's own bound too: a buffer beyond it fails ("backing store not supported").
     cinfo.mem->max_memory_to_use = static_cast<long>(ImageDecoder::kMaxDecodeBytes);
     jpeg_start_decompress(&cinfo);
+    if (options.jpegColumnsOnly && result.orientation == 1) {
+        // Only the columns of the centred part the caller will shrink (the same test as its
+        // own); libjpeg widens them to whole blocks and says where they start.
+        const int fullWidth = static_cast<int>(cinfo.output_width);
+        const ResampleRect part = ImageResample::CoverPart(fullWidth, static_cast<int>(cinfo.output_height),
+                                                           options.fitWidth, options.fitHeight);
+        if (part.width < fullWidth && part.width > options.fitWidth &&
+            part.height > options.fitHeight) {
+            JDIMENSION left = static_cast<JDIMENSION>(part.x), columns = static_cast<JDIMENSION>(part.width);
+            jpeg_crop_scanline(&cinfo, &left, &columns);
+            result.cropLeft = static_cast<int>(left);
+            result.uncroppedWidth = fullWidth;
+        }
+    }
     const JDIMENSION width = cinfo.output_width;
     result.image = Image::Blank(static_cast<int>(width), static_cast<int>(cinfo.output_height));
     if (cmyk) cmykRow.resize(static_cast<size_t>(width) * 4u);

@@ -2,6 +2,8 @@
 // filling slot shows is what is kept, and the decode queue hands results over in any order.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -119,6 +121,57 @@ TEST_F(DecodeToSlot, APngComesOutAtTheSlotsSizeShowingWhatTheSlotShows) {
     EXPECT_EQ(r.image.width, 400);
     EXPECT_EQ(r.image.height, 100);
 }
+
+// A landscape JPEG for a portrait slot decodes only the columns around the part the slot shows;
+// the picture must be the one the whole decode, shrunk the same way, gives (progressive files
+// and plain ones, a turned one decoded whole).
+struct JpegSlotCase {
+    const char* name;
+    int orientation;
+    bool progressive;
+    bool columnsOnly;  // expected: fewer columns decoded
+};
+
+class JpegToSlot : public DecodeToSlot, public ::testing::WithParamInterface<JpegSlotCase> {};
+
+TEST_P(JpegToSlot, GivesTheWholeDecodesPicture) {
+    const JpegSlotCase& c = GetParam();
+    kn::Image detail = kn::Image::Blank(960, 544);
+    for (int y = 0; y < detail.height; ++y)
+        for (int x = 0; x < detail.width; ++x)
+            detail.SetPixel(x, y, {static_cast<uint8_t>(x * 7 + y), static_cast<uint8_t>(x ^ y), static_cast<uint8_t>(x / 4), 255});
+    const std::string path = (folder_ / "wide.jpg").string();
+    const std::vector<uint8_t> bytes = kn::test::EncodeJpeg(detail, {.orientation = c.orientation, .progressive = c.progressive});
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+
+    kn::DecodeOptions slot;
+    slot.fitWidth = 90;
+    slot.fitHeight = 160;
+    slot.cropToFill = true;
+    const kn::DecodeResult got = kn::ImageDecoder::DecodeFile(path, slot);
+    ASSERT_TRUE(got.Ok()) << got.error;
+    EXPECT_EQ(got.cropLeft > 0, c.columnsOnly);
+
+    kn::DecodeOptions whole;  // the same n/8 scale, every column, then the slot's part
+    whole.minWidth = slot.fitWidth;
+    whole.minHeight = slot.fitHeight;
+    const kn::DecodeResult full = kn::ImageDecoder::DecodeFile(path, whole);
+    ASSERT_TRUE(full.Ok()) << full.error;
+    const kn::Image expected = kn::ImageResample::Scale(
+        full.image, 90, 160, kn::ImageResample::CoverPart(full.image.width, full.image.height, 90, 160));
+    ASSERT_EQ(got.image.width, expected.width);
+    ASSERT_EQ(got.image.height, expected.height);
+    int worst = 0;
+    for (size_t i = 0; i < expected.pixels.size(); ++i)
+        worst = std::max(worst, std::abs(int{got.image.pixels[i]} - int{expected.pixels[i]}));
+    EXPECT_LE(worst, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(DecodeToSlot, JpegToSlot,
+                         ::testing::Values(JpegSlotCase{"Upright", 0, false, true},
+                                           JpegSlotCase{"UprightProgressive", 0, true, true},
+                                           JpegSlotCase{"MirroredDecodedWhole", 2, false, false}),
+                         [](const ::testing::TestParamInfo<JpegSlotCase>& slotCase) { return std::string(slotCase.param.name); });
 
 TEST_F(DecodeToSlot, TheQueueHandsOverEveryResultInAnyOrder) {
     const std::string good = (folder_ / "good.png").string();
