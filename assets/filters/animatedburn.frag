@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_pointwise
 // Burning: patches of the picture char away to embers and grow back, with glowing edges where
 // the fire eats in. About a fifth of the picture is burnt at any time.
 vec4 Filter(vec2 uv) {

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_pointwise
 // Holographic foil: a rainbow sheen that shifts across the picture with its brightness and
 // drifts over time, laid over the colours.
 vec4 Filter(vec2 uv) {

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_pointwise
 // A colour shift: hues turned round the colour wheel, drifting on slowly.
 // _ColorHSV_Saturation_1 (0 … 2, the music) makes the colours more vivid.
 uniform float _ColorHSV_Saturation_1;

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_pointwise
 // A photographic negative: every channel inverted, alpha kept.
 vec4 Filter(vec2 uv) {
     vec4 c = Sample(uv);

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_pointwise
 // Night vision: amplified green phosphor with scan lines, sensor noise and a dark tube rim.
 // _ColorFilters_Fade_1 (0 … 1, the music) turns the gain up.
 uniform float _ColorFilters_Fade_1;

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_pointwise
 // Plasma: flowing bands of electric colour lit by the picture's own light and shade.
 vec4 Filter(vec2 uv) {
     vec4 c = Sample(uv);

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_pointwise
 // Shiny: a bright gloss band sweeps diagonally across a punchier, glossier picture.
 vec4 Filter(vec2 uv) {
     vec4 c = Sample(uv);

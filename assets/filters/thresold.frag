@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_pointwise
 // Threshold: pure black and white, cut a little below mid grey (photos are mostly darker than half) with a thin soft edge.
 vec4 Filter(vec2 uv) {
     vec4 c = Sample(uv);

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_pointwise
 // An old print: warm sepia-leaning colours, lifted blacks, soft contrast, darker corners and a
 // little grain. _ColorFilters_Fade_1 (0 … 0.5, the music) fades it further towards the paper.
 uniform float _ColorFilters_Fade_1;

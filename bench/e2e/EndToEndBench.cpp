@@ -1,10 +1,12 @@
 // The main job against its peers, end to end, on this machine: builds the benchmark theme (five
-// 12-megapixel photos, captions, 10 s of music), records it with `kinora render`, runs the
-// ffmpeg xfade slideshow of the same photos, length and size, and a bare x264 encode of the same
-// frames (kinora's frames decoded once to raw YUV beforehand, not timed), each a few times, on
-// all cores and on 2 (affinity to two cores, LP_NUM_THREADS=2). Prints the medians, the ratios
-// of kinora's wall time to the two peers and the peak memory of each.
-//   e2e_bench [--runs N] [--only all|2]
+// 12-megapixel photos, captions, a filter, a particle effect, transitions, 10 s of music),
+// records it with `kinora render`, runs the ffmpeg xfade slideshow of the same photos, length
+// and size, and a bare x264 encode of the same frames (kinora's frames decoded once to raw YUV
+// beforehand, not timed), each a few times, on all cores and on 2 (affinity to two cores,
+// LP_NUM_THREADS=2). Prints the medians, the ratios of kinora's wall time to the two peers and
+// the peak memory of each. The video is 720 x 1280 (the drawing size; the host is told with
+// KINORA_VIDEO_SIZE, as no quality choice offers it) unless --size asks for another.
+//   e2e_bench [--runs N] [--only all|2] [--size WxH]
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -82,23 +84,32 @@ std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
 int main(int argc, char** argv) {
     int runs = 3;
     std::string only;
+    std::string size = "720x1280";
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
         else if (a == "--only") only = argv[i + 1];
+        else if (a == "--size") size = argv[i + 1];
     }
+    int width = 0, height = 0;
+    if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0 || width % 2 || height % 2) {
+        std::fprintf(stderr, "e2e_bench: --size takes WxH, both even\n");
+        return 2;
+    }
+    const std::string sizeText = std::to_string(width) + "x" + std::to_string(height);
+    const std::string withSize = "KINORA_VIDEO_SIZE=" + sizeText + " ";
     const fs::path source = KINORA_SOURCE_ROOT;
     const fs::path kinora = KINORA_EXECUTABLE;
     char pattern[] = "/tmp/kinora-e2e-XXXXXX";
     if (!mkdtemp(pattern)) return 1;
     const fs::path dir = pattern;
-    if (Measure(Q(source / "bench/e2e/make-bench-theme.sh") + " " + Q(dir) + " >/dev/null 2>&1", 0).status != 0) {
+    if (Measure(Q(source / "bench/e2e/make-bench-theme.sh") + " " + Q(dir) + " " + Q(KINORA_PACKAGES_DIR) + " >/dev/null 2>&1", 0).status != 0) {
         std::fprintf(stderr, "e2e_bench: the benchmark theme could not be made (ffmpeg?)\n");
         return 1;
     }
     // kinora's frame count and frames, for the peers.
     const fs::path video = dir / "kinora.mp4";
-    Run first = Measure(Q(kinora) + " render " + Q(dir / "bench-theme.json") + " -o " + Q(video) + " >/dev/null 2>&1", 0);
+    Run first = Measure(withSize + Q(kinora) + " render " + Q(dir / "bench-theme.json") + " -y -q -o " + Q(video) + " >/dev/null 2>&1", 0);
     if (first.status != 0) {
         std::fprintf(stderr, "e2e_bench: kinora render failed\n");
         return 1;
@@ -119,13 +130,14 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    const std::string render = Q(kinora) + " render " + Q(dir / "bench-theme.json") + " -o " + Q(dir / "k.mp4") + " >/dev/null 2>&1";
+    const std::string render = withSize + Q(kinora) + " render " + Q(dir / "bench-theme.json") + " -y -q -o " + Q(dir / "k.mp4") + " >/dev/null 2>&1";
     const std::string xfade = Q(source / "bench/e2e/xfade-slideshow.sh") + " " + Q(dir) + " " + std::to_string(frames) + " " +
-                              Q(dir / "xfade.mp4");
-    const std::string x264 = "ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s 720x1280 -r 30 -i " + Q(raw) +
+                              Q(dir / "xfade.mp4") + " " + std::to_string(width) + " " + std::to_string(height);
+    const std::string x264 = "ffmpeg -v error -y -f rawvideo -pix_fmt yuv420p -s " + sizeText + " -r 30 -i " + Q(raw) +
                              " -c:v libx264 -preset veryfast -b:v 3000k " + Q(dir / "x264.mp4");
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
-    std::printf("end to end: %d frames of 720x1280 (five 12 MP photos, captions, 10 s MP3), median of %d runs\n", frames, runs);
+    std::printf("end to end: %d frames of %s (five 12 MP photos, captions, filter, particles, 10 s MP3), median of %d runs\n",
+                frames, sizeText.c_str(), runs);
     std::printf("%-10s %-14s %9s %9s %9s\n", "cores", "run", "wall s", "cpu s", "peak MB");
     for (int cores : {0, 2}) {
         if ((only == "all" && cores != 0) || (only == "2" && cores != 2)) continue;

@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -87,6 +88,7 @@ struct Program {
     GLint alphaClip = -1;
     GLint time = -1;       // kn_Time
     GLint texelSize = -1;  // kn_TexelSize
+    bool pointwise = false;  // ShaderDesc::pointwise
 };
 struct FloatParam {
     std::string name;
@@ -142,6 +144,23 @@ bool OutsideTarget(const QuadGeometry& g, int width, int height) {
     return x1 <= 0.0f || y1 <= 0.0f || x0 >= static_cast<float>(width) || y0 >= static_cast<float>(height);
 }
 
+// Texel centres of a tw × th texture land on pixel centres: an upright rectangle one texel a
+// pixel, its corners on whole pixels and whole texels. Linear filtering then reads exactly one
+// texel per pixel, and point sampling gives the same picture for less work.
+bool TexelsOnPixels(const QuadGeometry& g, int tw, int th) {
+    if (g.vertexCount != 4) return false;
+    constexpr float kSlack = 1e-3f;
+    const QuadVertex &a = g.vertices[0], &b = g.vertices[1], &d = g.vertices[3];
+    auto near = [](float x, float y) { return std::fabs(x - y) <= kSlack; };
+    auto whole = [&](float x) { return near(x, std::round(x)); };
+    const float w = static_cast<float>(tw), h = static_cast<float>(th);
+    // a→b along x with u only; a→d along y with v only; one texel a pixel.
+    if (!near(b.y, a.y) || !near(d.x, a.x) || !near(b.v, a.v) || !near(d.u, a.u)) return false;
+    if (!near(std::fabs((b.u - a.u) * w), std::fabs(b.x - a.x)) || !near(std::fabs((d.v - a.v) * h), std::fabs(d.y - a.y)))
+        return false;
+    return whole(a.x) && whole(a.y) && whole(a.u * w) && whole(a.v * h);
+}
+
 // An axis-aligned rectangle over the whole target (w × h pixels).
 bool CoversTarget(const QuadGeometry& g, int width, int height) {
     if (g.vertexCount != 4) return false;
@@ -188,6 +207,8 @@ struct Renderer::Impl {
     GLuint batchTexture = 0;
     MaterialId batchMaterial;
     bool batchBlend = true;  // the batch is drawn with blending
+    bool batchNearest = false;  // the batch's main texture is point-sampled
+    GLuint nearestSampler = 0;
     bool blendOn = true;     // GL's blend state now
     int passWidth = 0, passHeight = 0;
     float batchTexelSize[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -264,6 +285,7 @@ struct Renderer::Impl {
         if (program.texelSize >= 0) glUniform4fv(program.texelSize, 1, batchTexelSize);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, batchTexture);
+        glBindSampler(0, batchNearest ? nearestSampler : 0);
         if (const Material* m = materials.GetValid(batchMaterial.id)) {
             for (const FloatParam& p : m->floats)
                 if (p.location >= 0) glUniform1f(p.location, p.value);
@@ -286,6 +308,7 @@ struct Renderer::Impl {
                         indices.data());
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, nullptr);
         glBindVertexArray(0);
+        if (batchNearest) glBindSampler(0, 0);  // others sample unit 0 by the texture's own filter
         vertices.clear();
         indices.clear();
     }
@@ -366,6 +389,11 @@ Renderer::Renderer(GpuContext& context) : context_(context), impl_(std::make_uni
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(offsetof(QuadVertex, r)));
     glBindVertexArray(0);
     glGenFramebuffers(1, &r.scratchFramebuffer);
+    glGenSamplers(1, &r.nearestSampler);
+    glSamplerParameteri(r.nearestSampler, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glSamplerParameteri(r.nearestSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glSamplerParameteri(r.nearestSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(r.nearestSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     r.vertices.reserve(kBatchVertices);
     r.indices.reserve(kBatchIndices);
     const GLenum status = glGetError();
@@ -392,6 +420,7 @@ Renderer::~Renderer() {
     if (r.vertexBuffer) glDeleteBuffers(1, &r.vertexBuffer);
     if (r.indexBuffer) glDeleteBuffers(1, &r.indexBuffer);
     if (r.scratchFramebuffer) glDeleteFramebuffers(1, &r.scratchFramebuffer);
+    if (r.nearestSampler) glDeleteSamplers(1, &r.nearestSampler);
 }
 
 bool Renderer::Valid() const { return impl_->valid; }
@@ -666,6 +695,7 @@ ShaderId Renderer::MakeShader(const ShaderDesc& desc) {
         Log::Error("render: " + Label(desc.label, "shader") + " failed: " + error);
         return {r.programs.Add(ResourceState::Failed, {})};
     }
+    program.pointwise = desc.pointwise && desc.vertexSource == nullptr;
     return {r.programs.Add(ResourceState::Valid, program)};
 }
 
@@ -855,16 +885,24 @@ bool Renderer::Draw(const Quad& quad) {
         if (r.maskCoversAll) return true;  // nothing to add to a shape that is everything
         r.StartMaskStencil();
     }
-    // An opaque quad replaces what is under it: the same pixels with blending off, which spares
-    // the rasteriser reading the target.
-    const bool blend = quad.material || !opaqueTexture || quad.color.a < 1.0f || r.mask == MaskMode::Writing;
+    // A program that keeps the picture's alpha (the built-in ones, pointwise materials) draws
+    // an opaque quad like an opaque picture: it replaces what is under it, the same pixels with
+    // blending off, which spares the rasteriser reading the target. Drawn texel for pixel, its
+    // picture is point-sampled.
+    bool pointwise = true;
+    if (const Material* m = quad.material ? r.materials.GetValid(quad.material.id) : nullptr)
+        if (const Program* p = r.programs.GetValid(m->shader.id)) pointwise = p->pointwise;
+    const bool blend = !pointwise || !opaqueTexture || quad.color.a < 1.0f || r.mask == MaskMode::Writing;
+    const bool nearest = pointwise && quad.texture && TexelsOnPixels(geometry, textureWidth, textureHeight);
     if (texture != r.batchTexture || !(quad.material == r.batchMaterial) || blend != r.batchBlend ||
+        nearest != r.batchNearest ||
         r.vertices.size() + QuadGeometry::kMaxVertices > static_cast<size_t>(kBatchVertices) ||
         r.indices.size() + QuadGeometry::kMaxIndices > static_cast<size_t>(kBatchIndices)) {
         r.Flush();
         r.batchTexture = texture;
         r.batchMaterial = quad.material;
         r.batchBlend = blend;
+        r.batchNearest = nearest;
         r.batchTexelSize[0] = 1.0f / static_cast<float>(textureWidth);
         r.batchTexelSize[1] = 1.0f / static_cast<float>(textureHeight);
         r.batchTexelSize[2] = static_cast<float>(textureWidth);

@@ -53,6 +53,11 @@ struct ShaderDesc {
     const char* vertexSource = nullptr;    // null: the default quad vertex stage
     const char* fragmentSource = nullptr;  // null: texture × tint
     const char* label = nullptr;
+    // The fragment stage reads kn_MainTex only at v_uv, and its alpha is that texel's alpha
+    // times the tint's (as the default program's). Then a quad whose texels land one to one on
+    // pixels is point-sampled (the same pixels, a cheaper fetch), and one over an opaque
+    // picture with an opaque tint is drawn without blending. False: nothing is assumed.
+    bool pointwise = false;
 };
 
 struct MaterialDesc {

@@ -33,6 +33,19 @@ bool IncludeName(const std::string& line, std::string& name) {
     return true;
 }
 
+// A line `#pragma kn_pointwise` (GLSL compilers ignore pragmas they do not know).
+bool DeclaresPointwise(const std::string& source) {
+    std::istringstream lines(source);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string a, b;
+        words >> a >> b;
+        if (a == "#pragma" && b == "kn_pointwise") return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ShaderCache::ShaderCache(Renderer& renderer) : renderer_(renderer) {}
@@ -95,7 +108,8 @@ ShaderId ShaderCache::Fragment(const std::string& path) {
         Log::Error("render: program '" + path + "' " + error + "; its images draw unfiltered");
     } else {
         ++compileCount_;
-        shader = renderer_.MakeShader({.fragmentSource = source.c_str(), .label = path.c_str()});
+        shader = renderer_.MakeShader({.fragmentSource = source.c_str(), .label = path.c_str(),
+                                       .pointwise = DeclaresPointwise(source)});
         if (renderer_.State(shader) != ResourceState::Valid)
             Log::Error("render: program '" + path + "' did not compile; its images draw unfiltered");
     }

@@ -8,6 +8,8 @@
 // ShaderDesc). A line `#include "NAME"` is replaced by the file NAME from the same folder (one
 // level: an included file includes nothing), followed by a `#line` so that the compiler's line
 // numbers stay those of the including file. NAME is a plain file name: no folders, no "..".
+// A line `#pragma kn_pointwise` declares the program pointwise (see ShaderDesc::pointwise): it
+// reads its picture only at v_uv and keeps that texel's alpha times the tint's.
 //
 // Thread: the renderer's thread.
 #include <map>

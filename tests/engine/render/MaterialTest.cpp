@@ -1,3 +1,7 @@
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 #include "engine/log/Log.h"
 #include "tests/engine/render/RenderTestFixture.h"
 
@@ -110,6 +114,72 @@ void main() { color = mix(texture(kn_MainTex, v_uv), texture(overlay, v_uv), mix
     ASSERT_TRUE(renderer_->ReadDefaultTarget(image));
     EXPECT_TRUE(Near(At(image, 32, 32), kBlue));
 }
+
+// A program declared pointwise is drawn point-sampled where its texels land one to one on
+// pixels and without blending over an opaque picture: the pixels must be those of the same
+// program drawn without the declaration, wherever and however the quad is placed.
+constexpr const char* kPictureTimesTint = R"(#version 300 es
+precision highp float;
+uniform sampler2D kn_MainTex;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 color;
+void main() { color = texture(kn_MainTex, v_uv) * v_color; }
+)";
+
+struct Placement {
+    const char* name;
+    float x, y, w, h;
+    UvRect uv;
+    float rotation;
+    float alpha;      // of the tint
+    uint8_t texelAlpha;
+};
+
+class PointwisePrograms : public RenderTest, public ::testing::WithParamInterface<Placement> {};
+
+TEST_P(PointwisePrograms, DrawTheSamePixelsAsUndeclaredOnes) {
+    const Placement& c = GetParam();
+    std::vector<uint8_t> pixels(16 * 16 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = i % 4 == 3 ? c.texelAlpha : static_cast<uint8_t>((i * 97 + i / 64 * 31) % 256);
+    TextureId picture = renderer_->MakeTexture({.width = 16, .height = 16, .pixels = pixels.data()});
+    auto draw = [&](bool pointwise) {
+        MaterialId material = renderer_->MakeMaterial(
+            {.shader = renderer_->MakeShader({.fragmentSource = kPictureTimesTint, .pointwise = pointwise})});
+        Quad q = ColorQuad(c.x, c.y, c.w, c.h, {1, 1, 1, c.alpha});
+        q.texture = picture;
+        q.material = material;
+        q.uv = c.uv;
+        q.rotation = c.rotation;
+        renderer_->BeginPass({.clearColor = {1, 0, 0, 1}});
+        renderer_->Draw(q);
+        renderer_->EndPass();
+        Image image;
+        EXPECT_TRUE(renderer_->ReadDefaultTarget(image));
+        return image;
+    };
+    const Image plain = draw(false), pointwise = draw(true);
+    ASSERT_EQ(plain.pixels.size(), pointwise.pixels.size());
+    int worst = 0;
+    for (size_t i = 0; i < plain.pixels.size(); ++i)
+        worst = std::max(worst, std::abs(int{plain.pixels[i]} - int{pointwise.pixels[i]}));
+    EXPECT_LE(worst, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RenderTest, PointwisePrograms,
+    ::testing::Values(Placement{"TexelForPixel", 8, 8, 16, 16, {}, 0, 1, 255},
+                      Placement{"HalfPixelAside", 8.5f, 8, 16, 16, {}, 0, 1, 255},
+                      Placement{"QuarterPixelUp", 8, 8.25f, 16, 16, {}, 0, 1, 255},
+                      Placement{"TwiceTheSize", 8, 8, 32, 32, {}, 0, 1, 255},
+                      Placement{"HalfTheTexelsTexelForPixel", 8, 8, 8, 16, {0.25f, 0, 0.5f, 1}, 0, 1, 255},
+                      Placement{"HalfATexelIn", 8, 8, 16, 16, {0.5f / 16, 0, 1, 1}, 0, 1, 255},
+                      Placement{"Flipped", 8, 8, 16, 16, {1, 0, -1, 1}, 0, 1, 255},
+                      Placement{"Turned", 8, 8, 16, 16, {}, 30, 1, 255},
+                      Placement{"SeeThroughTint", 8, 8, 16, 16, {}, 0, 0.5f, 255},
+                      Placement{"SeeThroughPicture", 8, 8, 16, 16, {}, 0, 1, 128}),
+    [](const ::testing::TestParamInfo<Placement>& placement) { return std::string(placement.param.name); });
 
 }  // namespace
 }  // namespace kn::test
