@@ -19,6 +19,11 @@ FrameSlot* FrameQueue::AcquireFree() {
     return slot;
 }
 
+void FrameQueue::Reserve(size_t bytes) {
+    std::lock_guard lock(mutex_);
+    for (FrameSlot* slot : free_) slot->rgba.reserve(bytes);
+}
+
 void FrameQueue::Submit(FrameSlot* slot) {
     {
         std::lock_guard lock(mutex_);

@@ -28,6 +28,9 @@ public:
 
     // Producer: a free buffer, waiting while none is free. Null once the queue was aborted.
     FrameSlot* AcquireFree();
+    // Producer: every buffer that is free now holds at least `bytes` without allocating (the
+    // first frame of a size sizes them all, so a buffer first used later allocates nothing).
+    void Reserve(size_t bytes);
     // Producer: hands a filled buffer to the consumer, in order.
     void Submit(FrameSlot* slot);
     // Producer: no more frames; the consumer drains what is queued and then sees null.

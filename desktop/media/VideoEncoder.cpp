@@ -47,6 +47,13 @@ struct VideoEncoder::Impl {
     mutable std::mutex errorMutex;
     std::string error;
 
+    size_t reserved = 0;  // bytes every queue buffer was sized for
+    void ReserveSlots(size_t bytes) {
+        if (bytes <= reserved) return;
+        queue->Reserve(bytes);
+        reserved = bytes;
+    }
+
     void Fail(std::string reason) {
         {
             std::lock_guard lock(errorMutex);
@@ -297,12 +304,15 @@ bool VideoEncoder::PushFrame(const uint8_t* rgba, int width, int height, bool bo
         m.Fail("a video frame of " + std::to_string(width) + "x" + std::to_string(height) + " pixels cannot be encoded");
         return false;
     }
+    const bool even = width % 2 == 0 && height % 2 == 0;
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    m.ReserveSlots(even ? pixels * 3 / 2 : pixels * 4);
     FrameSlot* slot = m.queue->AcquireFree();
     if (!slot) return false;
     slot->width = width;
     slot->height = height;
     slot->index = m.pushed++;
-    if (width % 2 == 0 && height % 2 == 0) {
+    if (even) {
         // Converted here, at the frame's own size, straight from the caller's pixels: the queue
         // holds 1.5 bytes a pixel instead of 4 and the frame is not copied first. The worker
         // only scales when the file's size differs.
@@ -352,6 +362,7 @@ bool VideoEncoder::PushYuvFrame(const uint8_t* planes, size_t bytes, const YuvLa
         m.Fail("a YUV video frame does not hold " + std::to_string(w) + "x" + std::to_string(h) + " pixels");
         return false;
     }
+    m.ReserveSlots(bytes);
     FrameSlot* slot = m.queue->AcquireFree();
     if (!slot) return false;
     slot->rgba.resize(bytes);
