@@ -151,6 +151,9 @@ int RunPreview(const PreviewOptions& options, std::ostream& out, std::ostream& e
         }
     }
     if (host.LeftTheme() && !quiet) out << "the theme was left; the preview ends\n";
+    // Closing the window abandons a save under way (the bridge cancels its merge and leaves no
+    // file behind): say so rather than end as if it had been written.
+    if (host.Saving()) err << "kinora preview: the window was closed while the video was being saved; it was not written\n";
     if (options.fps) {
         out << "frame times: " << times.Summary() << '\n';
         if (times.frames() > 0) {

@@ -70,6 +70,8 @@ public:
     bool LeftTheme() const { return leftTheme_; }
     // Saves written so far.
     int Saved() const { return saved_; }
+    // A save has recorded and its video is not written yet.
+    bool Saving() const { return !savingTo_.empty(); }
     // The window's close button was pressed.
     bool Closed() const { return closed_; }
 

@@ -1,6 +1,7 @@
 // `kinora preview` as a user runs it, in a window on an X server of the test's own (Xvfb): the
-// editing screen shows, a tool button takes a click, Escape is the back key, the pickers answer
-// with the files given, and the window's close button ends it with exit status 0.
+// editing screen shows, a tool button takes a click, Escape is the back key, the pickers and
+// the text screen answer, a save writes its video next to the theme, and the window's close
+// button ends it with exit status 0.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -143,6 +144,18 @@ bool ControlAt(const std::string& line, int& x, int& y) {
     return at != std::string::npos && std::sscanf(line.c_str() + at, " at %d,%d", &x, &y) == 2;
 }
 
+// Waits for a listing of the controls with some on the screen (none are while the loading
+// overlay covers everything).
+bool WaitForControls(Preview& preview) {
+    for (int listings = 0; listings < 20; ++listings) {
+        const std::optional<std::string> listed = preview.WaitFor("controls: ", kStepSeconds);
+        int count = 0;
+        if (!listed) return false;
+        if (std::sscanf(listed->c_str(), "controls: %d", &count) == 1 && count > 0) return true;
+    }
+    return false;
+}
+
 int DistinctColours(const kn::Image& shot) {
     std::vector<uint32_t> seen;
     for (int y = 0; y < shot.height; y += 3)
@@ -173,10 +186,11 @@ protected:
 TEST_F(PreviewWindowTest, ShowsTheEditingScreenTakesClicksAndTheBackKeyAndClosesCleanly) {
     const std::string theme = folder_.Theme(folder_.Simple(2, folder_.Music("m.wav", 3.0)));
     const std::string given = folder_.Picture("given.png", "0x336699");
-    Preview preview(display_->Name(), {theme, "--trace", "--height", "640", "--images", given});
+    const std::string givenMusic = folder_.Music("given.wav", 2.0);
+    Preview preview(display_->Name(), {theme, "--trace", "--height", "640", "--images", given, "--music", givenMusic});
 
     ASSERT_TRUE(preview.WaitFor("theme: loaded", kStartSeconds)) << preview.Output();
-    ASSERT_TRUE(preview.WaitFor("controls: ", kStepSeconds)) << preview.Output();
+    ASSERT_TRUE(WaitForControls(preview)) << preview.Output();
     const std::optional<std::string> frameTool = preview.Seen("OnFrameButton at ");
     ASSERT_TRUE(frameTool) << preview.Output();
     int frameX = 0, frameY = 0;
@@ -223,9 +237,26 @@ TEST_F(PreviewWindowTest, ShowsTheEditingScreenTakesClicksAndTheBackKeyAndCloses
         const std::optional<std::string> answer = preview.WaitFor("send: OnImageSelectionDone", kStepSeconds);
         ASSERT_TRUE(answer) << preview.Output();
         EXPECT_NE(answer->find("given.png"), std::string::npos) << *answer;
+        // The pictures load under the overlay; the toolbar takes taps again once it is gone.
+        ASSERT_TRUE(WaitForControls(preview)) << preview.Output();
     } else {
         ADD_FAILURE() << "no gallery button on the screen:\n" << preview.Output();
     }
+
+    // The music picker gives the music named on the command line; the text screen, with no
+    // terminal to type in, hands the texts back as they were.
+    auto clickControl = [&](const std::string& handler) {
+        const std::optional<std::string> line = preview.Seen(" " + handler + " at ");
+        int x = 0, y = 0;
+        return line && ControlAt(*line, x, y) && display_->Click(window, x, y);
+    };
+    ASSERT_TRUE(clickControl("OnAudioSelection")) << preview.Output();
+    const std::optional<std::string> music = preview.WaitFor("send: OnAudioSelectionDone", kStepSeconds);
+    ASSERT_TRUE(music) << preview.Output();
+    EXPECT_NE(music->find("given.wav"), std::string::npos) << *music;
+    ASSERT_TRUE(clickControl("OnTextSelection")) << preview.Output();
+    EXPECT_TRUE(preview.WaitFor("\"method\":\"navigateToTextScreen\"", kStepSeconds)) << preview.Output();
+    EXPECT_TRUE(preview.WaitFor("send: OnTextChangeData", kStepSeconds)) << preview.Output();
 
     // Escape is the device's back key: the exit view opens over the editing screen.
     ASSERT_TRUE(display_->PressEscape(window));
@@ -243,7 +274,7 @@ TEST_F(PreviewWindowTest, ASaveWritesAVideoNextToTheThemeUnderAFreeNameWhileTheO
     std::ofstream(folder_.File("party.mp4")) << "an earlier save";
     Preview preview(display_->Name(), {theme, "--trace", "--height", "640"});
     ASSERT_TRUE(preview.WaitFor("theme: loaded", kStartSeconds)) << preview.Output();
-    ASSERT_TRUE(preview.WaitFor("controls: ", kStepSeconds)) << preview.Output();
+    ASSERT_TRUE(WaitForControls(preview)) << preview.Output();
     const unsigned long window = display_->WaitForWindow("Kinora", kStepSeconds);
     ASSERT_NE(window, 0u);
 
@@ -256,7 +287,7 @@ TEST_F(PreviewWindowTest, ASaveWritesAVideoNextToTheThemeUnderAFreeNameWhileTheO
     };
     ASSERT_TRUE(click("OnSaveButton")) << preview.Output();
     ASSERT_TRUE(preview.WaitFor("views: ViewAnimation > ViewQuality", kStepSeconds)) << preview.Output();
-    ASSERT_TRUE(preview.WaitFor("controls: ", kStepSeconds)) << preview.Output();
+    ASSERT_TRUE(WaitForControls(preview)) << preview.Output();
     ASSERT_TRUE(click("SetLow")) << preview.Output();
     ASSERT_TRUE(preview.WaitFor("\"method\":\"selectedResolution\"", kStepSeconds)) << preview.Output();
     ASSERT_TRUE(click("SaveVideo")) << preview.Output();
