@@ -80,6 +80,9 @@ public:
         }
     }
 
+    // Reads what comes within `seconds` (so the child never blocks on a full pipe).
+    void Read(double seconds) { ReadMore(static_cast<int>(seconds * 1000.0)); }
+
     // A line seen so far that holds `text`, wherever it was.
     std::optional<std::string> Seen(const std::string& text) const {
         for (const std::string& line : lines_)
@@ -261,6 +264,17 @@ TEST_F(PreviewWindowTest, ShowsTheEditingScreenTakesClicksAndTheBackKeyAndCloses
     // Escape is the device's back key: the exit view opens over the editing screen.
     ASSERT_TRUE(display_->PressEscape(window));
     EXPECT_TRUE(preview.WaitFor("views: ViewAnimation > ViewExit", kStepSeconds)) << preview.Output();
+
+    // Dragged wider, the window goes back to the phone's proportions, led by the width.
+    ASSERT_TRUE(display_->Resize(window, 450, 640));
+    const auto resizeDeadline = Clock::now() + std::chrono::seconds(static_cast<int>(kStepSeconds));
+    do {
+        ASSERT_TRUE(display_->WindowSize(window, width, height));
+        if (width == 450 && height == 800) break;
+        preview.Read(0.05);  // the trace goes on while the window settles
+    } while (Clock::now() < resizeDeadline);
+    EXPECT_EQ(width, 450);
+    EXPECT_EQ(height, 800);
 
     // The window's close button.
     ASSERT_TRUE(display_->RequestClose(window));

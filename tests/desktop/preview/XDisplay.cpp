@@ -155,6 +155,13 @@ kn::Image VirtualDisplay::Screenshot(unsigned long window) {
     return shot;
 }
 
+bool VirtualDisplay::Resize(unsigned long window, int width, int height) {
+    if (!display_) return false;
+    XResizeWindow(display_, window, static_cast<unsigned>(width), static_cast<unsigned>(height));
+    XFlush(display_);
+    return true;
+}
+
 bool VirtualDisplay::Click(unsigned long window, int x, int y) {
     if (!display_) return false;
     const Window root = DefaultRootWindow(display_);

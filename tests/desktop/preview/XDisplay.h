@@ -32,6 +32,8 @@ public:
     bool WindowSize(unsigned long window, int& width, int& height);
     // The window's pixels as shown (RGBA, top row first); empty when it cannot be read.
     kn::Image Screenshot(unsigned long window);
+    // Asks for a new size, as the user dragging the window's border does.
+    bool Resize(unsigned long window, int width, int height);
     // A left click at (x, y) in the window's points: the pointer moves there, presses and
     // releases, as events sent to the window.
     bool Click(unsigned long window, int x, int y);
