@@ -42,6 +42,10 @@ void RegisterScenes(kn::Engine& engine, const ProjectSettingsData& settings) {
 
         kn::GameObject* sound = scene.CreateObject("SoundManager");
         auto* music = sound->AddComponent<kn::AudioPlayer>();
+        // The theme's music goes on as long as the slideshow does; the recording stops by the
+        // music's length from the host, not by the player, and a video background repeats the
+        // music with its own passes (the player does not loop then).
+        music->SetLoop(true);
         auto* manager = sound->AddComponent<SoundManager>();
         manager->audioSourceBackground = music;
         manager->audioConfigData = &gAudioConfig;

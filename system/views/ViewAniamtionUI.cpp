@@ -243,6 +243,7 @@ kn::Routine ViewAniamtionUI::MusicRoutine(std::string path) {
     if (!clip || !music) co_return;
     music->Stop();
     music->SetClip(clip);
+    music->SetLoop(true);
     music->Play();
 }
 
@@ -258,6 +259,9 @@ kn::Routine ViewAniamtionUI::VideoAudioLoop(std::string path) {
     if (!clip || !music) co_return;
     music->SetClip(clip);
     music->Stop();
+    // Each pass of the video starts the music again; between the music's end and the next
+    // pass it stays quiet rather than wrapping round.
+    music->SetLoop(false);
     for (;;) {
         music->Play();
         // The video's length as the host gave it (VideoPlayerAPI asks it before starting this).

@@ -217,5 +217,17 @@ TEST_F(Music, AChosenFilePlaysAnEmptyChoiceReplaysTheStoredOneAndAFailureKeepsTh
     EXPECT_FALSE(screen->musicLoop().IsRunning());
 }
 
+TEST_F(Music, TheChosenMusicGoesOnPastItsEndWhileTheSlideshowRuns) {
+    const std::string song = (dir / "short.wav").string();
+    WriteSilence(song, 4000);  // 0.5 s
+    screen->OnAudioSelectionDone(song);
+    ASSERT_TRUE(Loaded(song));
+    kn::AudioPlayer* music = sound->audioSourceBackground.get();
+    EXPECT_TRUE(music->loop());
+    engine.RunFor(1.2);
+    EXPECT_TRUE(music->isPlaying()) << "the music stopped at its end";
+    EXPECT_LT(music->time(), 0.5);
+}
+
 }  // namespace
 }  // namespace kinora

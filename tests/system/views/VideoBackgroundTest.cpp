@@ -121,6 +121,22 @@ TEST_F(VideoBackground, MusicNotLongerThanTheVideoRestartsWithEveryPass) {
     }
 }
 
+TEST_F(VideoBackground, MusicShorterThanTheVideoWaitsQuietlyForTheNextPass) {
+    // The theme scene's music player loops for the slideshow; the video-following loop does
+    // its own repeating.
+    EXPECT_TRUE(music->loop());
+    music_ = Make("short.wav", "-f lavfi -i sine=f=440:d=4 -ar 8000");
+    musicSeconds_ = "4";
+    api_->VideoInit(Data(music_));
+    UntilPlaying();
+    EXPECT_FALSE(music->loop());
+    engine_.RunFor(9.0);
+    EXPECT_FALSE(music->isPlaying()) << "the music wrapped round before the video's next pass";
+    engine_.RunFor(3.5);  // the next pass at 12 s starts it again
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_NEAR(music->time(), 0.5, 0.15);
+}
+
 TEST_F(VideoBackground, NoMusicOfItsOwnTakesTheThemesMusic) {
     GamePlayerPrefs::SetString(ConstantStrings::THEMEAUDIO, themeMusic_);
     api_->VideoInit(Data(""));
