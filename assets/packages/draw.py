@@ -503,6 +503,16 @@ def icon_picture(name, colour):
     return [obj("picture", FULL, [image(colour, name, preserveAspect=True)])]
 
 
+# Every kind has a "none" effect, first in its package: an empty effect object and a button
+# showing a struck-through tile. Applying the key "none" (a theme reset, a theme without that
+# effect) then shows nothing instead of the package's first effect.
+NONE_KEY = "none"
+
+
+def none_icon():
+    return [obj("slash", fixed(0, 0, 8, 90, rotation=45), [image("#FFFFFFAA")])]
+
+
 def particle_icon(children):
     for c in children:
         ps = c["components"][0]
@@ -531,8 +541,9 @@ def write_kind(folder, kind, templates):
 # each with the buttons of its effects.
 particle_effects = []
 particle_groups = []
+particle_effects.append(effect(NONE_KEY, []))
 for category, effects in PARTICLE_CATEGORIES.items():
-    buttons = []
+    buttons = [button(NONE_KEY, none_icon(), "particle")]
     for key, children in effects:
         particle_effects.append(effect(key, children))
         buttons.append(button(key, particle_icon(children), "particle"))
@@ -691,8 +702,11 @@ def eq_icon(key):
 
 eq_effects = []
 eq_groups = []
+eq_none = effect(NONE_KEY, [])
+eq_none["components"] = [{"type": "ParticleSFXUI", "themeTextList": []}]
+eq_effects.append(eq_none)
 for category, effects in EQUALIZER_CATEGORIES.items():
-    buttons = []
+    buttons = [button(NONE_KEY, none_icon(), "equalizer")]
     for key, children in effects:
         e = effect(key, children)
         # Every equalizer carries its text list; those with a text line name it.
@@ -811,8 +825,9 @@ FRAMES = [
 ]
 
 write_kind("frames", "frame", {
-    "FrameEffects": obj("FrameEffects", FULL, [], [effect(key, children) for key, children, _ in FRAMES]),
-    "FrameUI": obj("FrameUI", None, [], [button(key, icon, "frame") for key, _, icon in FRAMES]),
+    "FrameEffects": obj("FrameEffects", FULL, [], [effect(NONE_KEY, [])] + [effect(key, children) for key, children, _ in FRAMES]),
+    "FrameUI": obj("FrameUI", None, [], [button(NONE_KEY, none_icon(), "frame")]
+                   + [button(key, icon, "frame") for key, _, icon in FRAMES]),
 })
 
 # --------------------------------------------------------------------------------------------
@@ -894,6 +909,7 @@ OVERLAYS = [
 ]
 
 write_kind("overlays", "overlay", {
-    "OverlayEffects": obj("OverlayEffects", FULL, [], [effect(key, children) for key, children, _ in OVERLAYS]),
-    "OverlayUI": obj("OverlayUI", None, [], [button(key, icon, "overlay") for key, _, icon in OVERLAYS]),
+    "OverlayEffects": obj("OverlayEffects", FULL, [], [effect(NONE_KEY, [])] + [effect(key, children) for key, children, _ in OVERLAYS]),
+    "OverlayUI": obj("OverlayUI", None, [], [button(NONE_KEY, none_icon(), "overlay")]
+                     + [button(key, icon, "overlay") for key, _, icon in OVERLAYS]),
 })

@@ -83,19 +83,29 @@ TEST(SamplePackages, OpenAndEveryTemplateInstantiatesWithAButtonPerEffect) {
         ASSERT_TRUE(effects && ui) << k.file;
         std::vector<std::string> keys = ChildNames(*effects);
         EXPECT_GE(keys.size(), k.minimum) << k.file;
+        // "none" comes first everywhere: the effect that shows nothing, and its button at the
+        // head of the strip and of every category, where a reset or an unknown key looks.
+        ASSERT_FALSE(keys.empty());
+        EXPECT_EQ(keys.front(), "none") << k.file;
         std::multiset<std::string> buttons;
+        auto strip = [&](const kn::GameObject& holder) {
+            ASSERT_GT(holder.childCount(), 0) << k.file << " " << holder.name();
+            EXPECT_EQ(holder.GetChild(0)->name(), "none") << k.file << " " << holder.name();
+            for (const auto& b : holder.children())
+                if (b->name() != "none") buttons.insert(b->name());
+        };
         if (k.grouped) {
             for (const auto& group : ui->children()) {
                 if (std::string(k.kind) == "particle") {
-                    EXPECT_GE(group->childCount(), 3) << group->name();
+                    EXPECT_GE(group->childCount(), 4) << group->name();
                 }
-                for (const auto& b : group->children()) buttons.insert(b->name());
+                strip(*group);
             }
         } else {
-            for (const auto& b : ui->children()) buttons.insert(b->name());
+            strip(*ui);
         }
-        // Buttons carry their effect's key: one each, and nothing else.
-        EXPECT_EQ(buttons, std::multiset<std::string>(keys.begin(), keys.end())) << k.file;
+        // The other buttons carry their effect's key: one each, and nothing else.
+        EXPECT_EQ(buttons, std::multiset<std::string>(keys.begin() + 1, keys.end())) << k.file;
         for (const auto& key : keys) {
             std::string lower = key;
             for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -239,7 +249,10 @@ TEST_F(SampleLooks, EveryEffectChangesThePictureWhileTheMusicPlays) {
                 if (d > 24) ++changed;
             }
             const double share = static_cast<double>(changed) / (static_cast<double>(shown.width) * shown.height);
-            EXPECT_GT(share, 0.005) << k.kind << " " << effect->name() << " changes too little of the picture";
+            if (effect->name() == "none")
+                EXPECT_EQ(changed, 0) << k.kind << " none shows something";
+            else
+                EXPECT_GT(share, 0.005) << k.kind << " " << effect->name() << " changes too little of the picture";
             WritePng(std::string(KINORA_SNAPSHOT_DIR) + "/" + k.kind + "-" + effect->name() + ".png", shown);
             engine.Destroy(copy);
             engine.Step();
