@@ -192,6 +192,40 @@ TEST_F(FilterLookTest, EveryFilterLooksDifferentFromEveryOther) {
     std::cout << "closest pair: " << pair << " (" << closest << ")\n";
 }
 
+// How closely one channel of a thumbnail follows the unfiltered one, pixel by pixel (Pearson
+// correlation; channel 3 is the luma).
+float Likeness(const kn::Image& a, const kn::Image& b, int channel) {
+    auto value = [channel](const kn::Image& im, int x, int y) {
+        auto p = im.Pixel(x, y);
+        return channel < 3 ? p[static_cast<size_t>(channel)] / 255.0 : (0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) / 255.0;
+    };
+    double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+    const double n = static_cast<double>(a.width) * a.height;
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            const double u = value(a, x, y), v = value(b, x, y);
+            sa += u, sb += v, saa += u * u, sbb += v * v, sab += u * v;
+        }
+    const double cov = sab / n - sa / n * sb / n;
+    const double va = saa / n - sa / n * sa / n, vb = sbb / n - sb / n * sb / n;
+    return va > 0 && vb > 0 ? static_cast<float>(cov / std::sqrt(va * vb)) : 0.0f;
+}
+
+TEST_F(FilterLookTest, TheHologramKeepsThePictureRecognisable) {
+    // A hologram look over the picture, not in place of it: at a quarter of the size its
+    // brightness follows the picture's closely and its colours still show.
+    const kn::Image& plain = frames_[static_cast<size_t>(FilterEffect::none)];
+    const kn::Image& holo = frames_[static_cast<size_t>(FilterEffect::hologram)];
+    const float luma = Likeness(plain, holo, 3);
+    const float red = Likeness(plain, holo, 0);
+    std::cout << "hologram likeness: luma " << luma << ", red " << red << ", mean luma "
+              << brightness_[static_cast<size_t>(FilterEffect::hologram)].mean << "\n";
+    EXPECT_GT(luma, 0.9f);
+    EXPECT_GT(red, 0.6f);
+    EXPECT_GT(brightness_[static_cast<size_t>(FilterEffect::hologram)].mean,
+              0.8f * brightness_[static_cast<size_t>(FilterEffect::none)].mean);
+}
+
 TEST_F(FilterLookTest, AContactSheetOfAllFiltersIsWritten) {
     const int rows = (kFilterEffectCount + kColumns - 1) / kColumns;
     kn::Image sheet = kn::Image::Blank(kColumns * kThumbW, rows * (kThumbH + kLabelH));
