@@ -54,9 +54,14 @@ vec2 Cell(vec2 uv, float px) {
 
 vec4 Filter(vec2 uv);
 
+// A program that takes a filter stage (see the shader cache) is compiled after this file with
+// KN_FILTER_STAGE defined: it calls Filter() itself, so this main is left out.
+#pragma kn_filter_stage
+#ifndef KN_FILTER_STAGE
 void main() {
     vec4 c = Filter(v_uv);
     c = clamp(c, 0.0, 1.0) * v_color;
     if (c.a <= kn_AlphaClip) discard;
     kn_FragColor = c;
 }
+#endif

@@ -365,7 +365,10 @@ def emitter(name, x, y, picture_name, colors, rate, lifetime, speed, size, direc
     start, end = colors
     ps = {"type": "ParticleSystem", "rate": rate, "lifetime": lifetime, "startSpeed": speed, "startSize": size,
           "startColor": start, "endColor": end, "gravity": list(gravity), "direction": list(direction),
-          "spreadDegrees": spread, "planar": True, "maxParticles": max_particles, "seed": seed}
+          "spreadDegrees": spread, "planar": True, "maxParticles": max_particles, "seed": seed,
+          # Shown already full, as after a whole lifetime: born at the screen's edge and slowed by
+          # quiet music, an empty emitter would take most of a short video to reach the middle.
+          "prewarm": lifetime}
     if picture_name:
         ps["picture"] = picture_name
     comps = [ps]

@@ -116,7 +116,11 @@ void AnimationPlayer::OnDestroy() {
     if (ui && &ui->renderer() == materialOwner_.value())
         for (const ClipMaterials& set : materials_.value())
             for (const auto& [name, material] : set.materials) ui->renderer().DestroyMaterial(material);
+    if (ui && &ui->renderer() == materialOwner_.value())
+        for (const StagedMaterial& staged : staged_.value())
+            if (staged.material) ui->renderer().DestroyMaterial(staged.material);
     materials_.value().clear();
+    staged_.value().clear();
 }
 
 const AnimationPlayer::ClipMaterials& AnimationPlayer::PrepareMaterials(const AnimationClip& clip) {
@@ -142,6 +146,38 @@ MaterialId AnimationPlayer::MaterialOf(const AnimationClip& clip, std::string_vi
             for (const auto& [n, material] : set.materials)
                 if (n == name) return material;
     return {};
+}
+
+MaterialId AnimationPlayer::MaterialFor(std::string_view name, MaterialId own) {
+    const AnimationClip& clip = *clip_.value();
+    const MaterialId base = MaterialOf(clip, name);
+    UiRenderer* ui = UiRenderer::Current();
+    if (!base || !own || !ui || &ui->renderer() != materialOwner_.value()) return base;
+    auto& staged = staged_.value();
+    auto found = std::find_if(staged.begin(), staged.end(),
+                              [&](const StagedMaterial& m) { return m.base == base && m.stage == own; });
+    if (found == staged.end()) {
+        // First time this pair meets: ask the cache (a plain material, or one from another
+        // cache, has no program file to compose with: the clip's own material then).
+        StagedMaterial m{.base = base, .stage = own};
+        const std::string stagePath = ui->shaders().ProgramOf(own);
+        if (!stagePath.empty())
+            for (const ClipMaterial& cm : clip.materials)
+                if (cm.name == name) m.material = ui->shaders().MakeComposedMaterial(cm.program, stagePath, cm.name.c_str());
+        staged.push_back(m);
+        found = staged.end() - 1;
+    }
+    if (!found->material) return base;
+    // The stage's parameters as they are now, then the clip's own floats as they were left.
+    ui->renderer().CopyFloats(own, found->material);
+    ui->renderer().CopyFloats(base, found->material);
+    return found->material;
+}
+
+MaterialId AnimationPlayer::BaseOf(MaterialId material) const {
+    for (const StagedMaterial& m : staged_.value())
+        if (m.material == material && material) return m.base;
+    return material;
 }
 
 void AnimationPlayer::Bind(const AnimationClip& clip) {
@@ -318,7 +354,10 @@ void AnimationPlayer::Apply(Binding& b, double t) {
             }
             break;
         case ClipProperty::Material:
-            if (graphic) graphic->material = k.text.empty() ? MaterialId{} : MaterialOf(*clip_.value(), k.text);
+            if (graphic) {
+                graphic->material = k.text.empty() ? MaterialId{} : MaterialFor(k.text, b.rest.material);
+                b.put = graphic->material;
+            }
             break;
         case ClipProperty::Sprite:
             if (image) {
@@ -352,8 +391,14 @@ void AnimationPlayer::Apply(Binding& b, double t) {
     case ClipProperty::FillOrigin: if (image) image->fillOrigin = static_cast<int>(v[0] + 0.5f); break;
     case ClipProperty::MaterialFloat:
         if (graphic && graphic->material)
-            if (UiRenderer* ui = UiRenderer::Current(); ui && &ui->renderer() == materialOwner_.value())
-                ui->renderer().SetFloat(graphic->material, track.parameter, v[0]);
+            if (UiRenderer* ui = UiRenderer::Current(); ui && &ui->renderer() == materialOwner_.value()) {
+                // On the clip's material and on every composed one of it, so each image it is
+                // on (a picture with its filter, a caption without) moves alike.
+                const MaterialId base = BaseOf(graphic->material);
+                ui->renderer().SetFloat(base, track.parameter, v[0]);
+                for (const StagedMaterial& m : staged_.value())
+                    if (m.base == base && m.material) ui->renderer().SetFloat(m.material, track.parameter, v[0]);
+            }
         break;
     default: break;
     }
@@ -362,6 +407,15 @@ void AnimationPlayer::Apply(Binding& b, double t) {
 void AnimationPlayer::Sample(double t) {
     // Held values first (an object switched on, a material put in), then the numbers, so a
     // material's floats land on the material of this moment.
+    for (Binding& b : bindings_.value()) {
+        // A material put on the image by someone else meanwhile (a new filter) is its own now:
+        // the clip's material goes in again over it, and it is what the image keeps at the end.
+        if (b.track->property == ClipProperty::Material && b.put)
+            if (Graphic* graphic = b.graphic.get(); graphic && graphic->material != b.put) {
+                b.rest.material = graphic->material;
+                b.lastKey = -1;
+            }
+    }
     for (Binding& b : bindings_.value())
         if (b.track->kind != ClipValueKind::Number) Apply(b, t);
     for (Binding& b : bindings_.value())

@@ -18,6 +18,14 @@
 // time the clip plays and kept for the player's life; without a renderer, material tracks do
 // nothing. A trigger with no clip is logged once per name and changes nothing. Deactivating the
 // player's object ends the clip, restoring its properties, without its events.
+// A clip's material put on an image that already had a material of a colour stage (a filter
+// program, see ShaderCache::MakeComposedMaterial) goes in composed with that stage, so the
+// image keeps its filter while the clip plays: the composed material starts with the stage
+// material's floats, takes the clip's float keys (which reach the plain clip material and all
+// its composed ones alike) and whatever else writes to the image's material meanwhile. When
+// something else puts a new material on the image while the clip plays, that one is taken as
+// the image's own: the clip's material is put in again over it (composed with it), and it is
+// what the image keeps at the end.
 // Main thread only. Per frame it allocates nothing.
 #include <memory>
 #include <string>
@@ -79,6 +87,12 @@ private:
         Ref<UiImage> image;
         Rest rest;
         int lastKey = -1;  // discrete tracks: the key applied last
+        MaterialId put;    // material tracks: what this track put on the graphic
+    };
+    struct StagedMaterial {
+        MaterialId base;      // the clip's own material
+        MaterialId stage;     // the image's material it is composed with
+        MaterialId material;  // the composed one (none: cannot be composed; the base is used)
     };
     struct ClipMaterials {
         const AnimationClip* clip = nullptr;
@@ -95,12 +109,16 @@ private:
     void Restore(Binding& b);
     MaterialId MaterialOf(const AnimationClip& clip, std::string_view name) const;
     const ClipMaterials& PrepareMaterials(const AnimationClip& clip);
+    // The clip material `name` for an image whose own material is `own`.
+    MaterialId MaterialFor(std::string_view name, MaterialId own);
+    MaterialId BaseOf(MaterialId material) const;
 
     RuntimeState<const AnimationClip*> clip_;
     RuntimeState<double> time_;
     RuntimeState<int64_t> startFrame_;
     RuntimeState<std::vector<Binding>> bindings_;
     RuntimeState<std::vector<ClipMaterials>> materials_;
+    RuntimeState<std::vector<StagedMaterial>> staged_;
     RuntimeState<std::vector<std::string>> reported_;  // triggers, targets and calls logged once
     std::vector<std::pair<std::string, Sprite>> pictures_;
     RuntimeState<Renderer*> materialOwner_;

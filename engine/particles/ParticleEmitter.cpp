@@ -162,4 +162,12 @@ void ParticleEmitter::Step(float frameSeconds) {
     pending_ = std::max(0.0, p1 - static_cast<double>(due));
 }
 
+void ParticleEmitter::Prewarm() {
+    if (!(settings_.prewarm > 0.0f) || simulated_ != 0.0) return;
+    const float speed = settings_.simulationSpeed;
+    settings_.simulationSpeed = 1.0f;
+    Step(settings_.prewarm);
+    settings_.simulationSpeed = speed;
+}
+
 }  // namespace kn

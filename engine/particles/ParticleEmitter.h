@@ -58,6 +58,10 @@ struct ParticleEmitterSettings {
     uint32_t seed = 1;
     float simulationSpeed = 1.0f;        // multiplies the frame time; 0 freezes
     bool emitting = true;                // emits from the first step
+    // Seconds simulated at once, at speed 1, when the emitter is first made to play (see
+    // Prewarm): an emitter of long-lived particles then starts as it looks after that long
+    // instead of empty. 0: starts empty.
+    float prewarm = 0.0f;
 };
 
 class ParticleEmitter {
@@ -86,6 +90,10 @@ public:
 
     // Advances by `frameSeconds` × simulation speed.
     void Step(float frameSeconds);
+
+    // Simulates `prewarm` seconds at speed 1 (whatever the simulation speed), only while nothing
+    // has been simulated since the emitter was made or restarted; otherwise nothing.
+    void Prewarm();
 
     // Reallocates the particle buffer; existing particles beyond the new size are dropped.
     void SetMaxParticles(int maxParticles);

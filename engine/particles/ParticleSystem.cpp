@@ -13,6 +13,8 @@ void ParticleSystem::MainModule::SetSimulationSpeed(float speed) const {
     if (ParticleSystem* system = system_.get()) system->emitter_.SetSimulationSpeed(speed);
 }
 
+void ParticleSystem::OnEnable() { emitter_.Prewarm(); }
+
 void ParticleSystem::Update() {
     if (Engine* e = engine()) emitter_.Step(static_cast<float>(e->time().deltaTime));
 }

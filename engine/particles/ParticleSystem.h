@@ -1,6 +1,7 @@
 #pragma once
 // A particle emitter as a scene component: stepped once per frame, in Update, by the frame's
-// scaled time, so it runs with the engine's clock (and stops with a time scale of 0).
+// scaled time, so it runs with the engine's clock (and stops with a time scale of 0). Becoming
+// active the first time, it prewarms its emitter (see ParticleEmitterSettings::prewarm).
 #include "engine/particles/ParticleEmitter.h"
 #include "engine/scene/Component.h"
 
@@ -31,6 +32,7 @@ public:
     MainModule main() { return MainModule(this); }
 
 protected:
+    void OnEnable() override;
     void Update() override;
 
 private:

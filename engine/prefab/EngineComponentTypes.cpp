@@ -143,6 +143,7 @@ void RegisterEngineComponentTypes(ComponentRegistry& registry) {
         .Accessor<ParticleVector>("direction", Emitter(&S::direction))
         .Accessor<float>("spreadDegrees", Emitter(&S::spreadDegrees))
         .Accessor<bool>("planar", Emitter(&S::planar))
+        .Accessor<float>("prewarm", Emitter(&S::prewarm))
         .Accessor<ParticlePicture>("picture", Emitter(&S::picture))
         .Property<int>(
             "maxParticles", [](const ParticleSystem& p) { return p.emitter().Main().maxParticles; },

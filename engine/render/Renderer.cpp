@@ -764,6 +764,14 @@ bool Renderer::HasFloat(MaterialId material, std::string_view name) const {
     return false;
 }
 
+void Renderer::CopyFloats(MaterialId from, MaterialId to) {
+    if (from == to) return;
+    const Material* m = impl_->materials.GetValid(from.id);
+    if (!m || !impl_->materials.GetValid(to.id)) return;
+    // By index: SetFloat may grow `to`'s list, never `from`'s (they differ).
+    for (size_t i = 0; i < m->floats.size(); ++i) SetFloat(to, m->floats[i].name, m->floats[i].value);
+}
+
 void Renderer::SetTexture(MaterialId material, std::string_view name, TextureId texture) {
     Impl& r = *impl_;
     Material* m = r.materials.GetValid(material.id);

@@ -127,6 +127,8 @@ public:
     void SetFloat(MaterialId material, std::string_view name, float value);
     float GetFloat(MaterialId material, std::string_view name, float fallback = 0.0f) const;
     bool HasFloat(MaterialId material, std::string_view name) const;
+    // Sets on `to` every float `from` holds (both valid), as SetFloat would one by one.
+    void CopyFloats(MaterialId from, MaterialId to);
     // Binds to texture unit 1, 2, … in the order names are first set (at most 7).
     void SetTexture(MaterialId material, std::string_view name, TextureId texture);
     // The value of kn_Time for quads drawn from now on (seconds, 0 until set).

@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "engine/log/Log.h"
 
@@ -46,12 +47,44 @@ bool DeclaresPointwise(const std::string& source) {
     return false;
 }
 
+// A line `#pragma NAME`.
+bool DeclaresPragma(const std::string& source, std::string_view name) {
+    std::istringstream lines(source);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string a, b;
+        words >> a >> b;
+        if (a == "#pragma" && b == name) return true;
+    }
+    return false;
+}
+
+// One part of a composed program: its `#version` line and a `#pragma kn_pointwise` (a composed
+// program is not what either file declared) become blank lines, so the compiler's line numbers
+// stay the file's own.
+std::string ComposablePart(const std::string& source) {
+    std::istringstream lines(source);
+    std::string out, line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string a, b;
+        words >> a >> b;
+        const bool drop = a == "#version" || (a == "#pragma" && b == "kn_pointwise");
+        if (!drop) out += line;
+        out += '\n';
+    }
+    return out;
+}
+
 }  // namespace
 
 ShaderCache::ShaderCache(Renderer& renderer) : renderer_(renderer) {}
 
 ShaderCache::~ShaderCache() {
     for (auto& [path, shader] : programs_)
+        if (shader) renderer_.DestroyShader(shader);
+    for (auto& [paths, shader] : composed_)
         if (shader) renderer_.DestroyShader(shader);
 }
 
@@ -120,7 +153,41 @@ ShaderId ShaderCache::Fragment(const std::string& path) {
 MaterialId ShaderCache::MakeMaterial(const std::string& path, const char* label) {
     ShaderId shader = Fragment(path);
     if (renderer_.State(shader) != ResourceState::Valid) shader = {};
-    return renderer_.MakeMaterial({.shader = shader, .label = label});
+    const MaterialId material = renderer_.MakeMaterial({.shader = shader, .label = label});
+    if (material) madeFrom_[material.id] = path;
+    return material;
+}
+
+std::string ShaderCache::ProgramOf(MaterialId material) const {
+    if (renderer_.State(material) != ResourceState::Valid) return {};
+    const auto found = madeFrom_.find(material.id);
+    return found == madeFrom_.end() ? std::string() : found->second;
+}
+
+MaterialId ShaderCache::MakeComposedMaterial(const std::string& path, const std::string& stagePath,
+                                             const char* label) {
+    const auto key = std::make_pair(path, stagePath);
+    auto found = composed_.find(key);
+    if (found == composed_.end()) {
+        ShaderId shader;
+        std::string program, stage, error;
+        const std::string name = path + " + " + stagePath;
+        if (!LoadSource(path, program, error) || !LoadSource(stagePath, stage, error)) {
+            Log::Error("render: program '" + name + "' " + error + "; drawn without the stage");
+        } else if (DeclaresPragma(program, "kn_filtered_source") &&
+                   DeclaresPragma(stage, "kn_filter_stage")) {
+            // #line N S: the next line is line N of source string S (0 the stage, 1 the program).
+            const std::string source = "#version 300 es\n#define KN_FILTER_STAGE 1\n#line 1 0\n" +
+                                       ComposablePart(stage) + "#line 1 1\n" + ComposablePart(program);
+            ++compileCount_;
+            shader = renderer_.MakeShader({.fragmentSource = source.c_str(), .label = name.c_str()});
+            if (renderer_.State(shader) != ResourceState::Valid)
+                Log::Error("render: program '" + name + "' did not compile; drawn without the stage");
+        }
+        found = composed_.emplace(key, shader).first;
+    }
+    if (renderer_.State(found->second) != ResourceState::Valid) return {};
+    return renderer_.MakeMaterial({.shader = found->second, .label = label});
 }
 
 }  // namespace kn

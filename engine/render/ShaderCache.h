@@ -13,6 +13,7 @@
 //
 // Thread: the renderer's thread.
 #include <map>
+#include <utility>
 #include <string>
 
 #include "engine/render/Renderer.h"
@@ -37,6 +38,20 @@ public:
     // floats work either way (the default program ignores them).
     MaterialId MakeMaterial(const std::string& path, const char* label = nullptr);
 
+    // A program that takes a colour stage, composed with one: `path` declares
+    // `#pragma kn_filtered_source` (it reads its picture through Source()), `stagePath` declares
+    // `#pragma kn_filter_stage` (it defines Filter(uv) and leaves its main out when
+    // KN_FILTER_STAGE is defined). The two are compiled as one program (the stage's file first),
+    // once per pair, so the picture is drawn through both in a single pass. A new material of
+    // it; none when either file does not declare its part or the composed program cannot be
+    // made (logged once per pair): the caller then uses `path`'s own material.
+    MaterialId MakeComposedMaterial(const std::string& path, const std::string& stagePath,
+                                    const char* label = nullptr);
+
+    // The program file a material made here (MakeMaterial) was made of; empty for materials
+    // made elsewhere or composed.
+    std::string ProgramOf(MaterialId material) const;
+
     // The source as handed to the compiler, includes expanded; false (with `error`) when the
     // file or an include cannot be read or an include is not allowed.
     static bool LoadSource(const std::string& path, std::string& source, std::string& error);
@@ -46,6 +61,8 @@ public:
 private:
     Renderer& renderer_;
     std::map<std::string, ShaderId> programs_;
+    std::map<std::pair<std::string, std::string>, ShaderId> composed_;
+    std::map<uint32_t, std::string> madeFrom_;  // material id -> program path
     int compileCount_ = 0;
 };
 

@@ -7,17 +7,23 @@ uniform float fade;
 void main() {
     vec2 px = vec2(1.0 / 720.0, kn_TexelSize.z > 0.0 ? kn_TexelSize.z / kn_TexelSize.w / 720.0 : 1.0 / 720.0);
     vec2 reach = px * radius;
-    vec4 sum = textureLod(kn_MainTex, v_uv, 0.0) * 0.16;
-    // A disc of 16 taps on two rings, turned per ring so the taps do not line up.
+    vec4 sum = SourceLod(v_uv) * 0.16;
+    // A disc of taps on a golden-angle spiral, so the taps do not line up. Through a filter
+    // stage every tap runs the filter: half the taps keep such frames affordable.
+#ifdef KN_FILTER_STAGE
+    const int taps = 8;
+#else
+    const int taps = 16;
+#endif
     const float golden = 2.39996323;
     float weight = 0.16;
-    for (int i = 0; i < 16; ++i) {
+    for (int i = 0; i < taps; ++i) {
         float fi = float(i);
-        float r = sqrt((fi + 0.5) / 16.0);
+        float r = sqrt((fi + 0.5) / float(taps));
         float a = fi * golden;
         vec2 o = vec2(cos(a), sin(a)) * r * reach;
         float w = 1.0 - r * 0.5;
-        sum += textureLod(kn_MainTex, v_uv + o, 0.0) * w;
+        sum += SourceLod(v_uv + o) * w;
         weight += w;
     }
     Finish(sum / weight, fade);

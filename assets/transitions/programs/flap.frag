@@ -4,7 +4,7 @@
 void main() {
     float t = clamp(progress, 0.0, 1.0);
     vec2 s = Screen();
-    float h = Aspect();
+    float h = ScreenAspect();
     vec2 p = vec2(s.x, s.y * h);
     vec2 corner = vec2(1.0, 0.0);
     vec2 dir = normalize(vec2(-1.0, 0.8));

@@ -11,5 +11,5 @@ void main() {
         vec2 n = vec2(720.0, 720.0 * aspect) / cells;
         uv = (floor(uv * n) + 0.5) / n;
     }
-    Finish(textureLod(kn_MainTex, uv, 0.0), fade);
+    Finish(SourceLod(uv), fade);
 }

@@ -60,7 +60,7 @@ float Inside(float signedDistance) {
 float Reveal(float t) {
     vec2 s = Screen();
     vec2 c = Centred();
-    float h = Aspect();
+    float h = ScreenAspect();
     int k = int(shape + 0.5);
     if (k == 0 || k == 5 || k == 6 || k == 14) {
         // Along a direction: 0 degrees sweeps from the left edge to the right.
@@ -126,11 +126,11 @@ float Reveal(float t) {
 void main() {
     float t = clamp(progress, 0.0, 1.0);
     float m = invert > 0.5 ? 1.0 - Reveal(1.0 - t) : Reveal(t);
-    vec4 c = texture(kn_MainTex, v_uv);
+    vec4 c = Source(v_uv);
     if (int(shape + 0.5) == 15) {
         // The lifted page throws a shadow onto what it uncovers, darkest along the fold.
         vec2 s = Screen();
-        float h = Aspect();
+        float h = ScreenAspect();
         vec2 p = vec2(s.x, s.y * h);
         vec2 dir = normalize(vec2(-1.0, 0.8));
         float reach = max(max(dot(vec2(-1.0, 0.0), dir), dot(vec2(-1.0, h), dir)), dot(vec2(0.0, h), dir));

@@ -4,6 +4,7 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -210,6 +211,49 @@ TEST(ParticleEmitter, NeverMoreThanMaxParticles) {
     EXPECT_EQ(emitter.ParticleCount(), 50);
     emitter.SetMaxParticles(20);
     EXPECT_EQ(emitter.ParticleCount(), 20);
+}
+
+// Prewarming runs the emitter `prewarm` seconds at speed 1 whatever its simulation speed: it is
+// then exactly where a fresh one is after that long, and only a fresh (or restarted) emitter
+// is prewarmed.
+TEST(ParticleEmitter, PrewarmStartsWhereThatLongARunWouldBe) {
+    ParticleEmitterSettings s;
+    s.rate = 5;
+    s.lifetime = 4;
+    s.startSpeed = 100;
+    s.spreadDegrees = 20;
+    s.planar = true;
+    s.gravity = {0, -10, 0};
+    s.seed = 9;
+    ParticleEmitter ran(s);
+    StepFrames(ran, 1.0f / 60, 240);
+    s.prewarm = 4;
+    ParticleEmitter warmed(s);
+    warmed.SetSimulationSpeed(0.2f);
+    warmed.Prewarm();
+    EXPECT_EQ(warmed.SimulationSpeed(), 0.2f);
+    ASSERT_EQ(warmed.ParticleCount(), ran.ParticleCount());
+    ASSERT_GE(warmed.ParticleCount(), 18);
+    float highest = 0;
+    for (int i = 0; i < warmed.ParticleCount(); ++i) {
+        const Particle& a = warmed.Particles()[static_cast<size_t>(i)];
+        const Particle& b = ran.Particles()[static_cast<size_t>(i)];
+        EXPECT_NEAR(a.age, b.age, 1e-3);
+        EXPECT_NEAR(a.position.x, b.position.x, 0.05);
+        EXPECT_NEAR(a.position.y, b.position.y, 0.05);
+        highest = std::max(highest, a.position.y);
+    }
+    EXPECT_GT(highest, 250.0f) << "the oldest particles are far from the emitter";
+    // Once only: a second call, or one after steps, changes nothing.
+    warmed.Prewarm();
+    EXPECT_NEAR(warmed.SimulatedSeconds(), 4.0, 1e-4);
+    warmed.Restart();
+    warmed.Prewarm();
+    EXPECT_NEAR(warmed.SimulatedSeconds(), 4.0, 1e-4);
+    s.prewarm = 0;
+    ParticleEmitter cold(s);
+    cold.Prewarm();
+    EXPECT_EQ(cold.ParticleCount(), 0);
 }
 
 }  // namespace

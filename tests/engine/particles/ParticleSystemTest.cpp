@@ -32,5 +32,27 @@ TEST(ParticleSystem, StepsWithTheFrameClockAndItsSpeed) {
     EXPECT_EQ(main.simulationSpeed(), 1.0f);
 }
 
+// A prewarmed system shows its particles in the first frame it is active, also when it starts
+// inactive (as the effects of a package do, until one is chosen), and only the first time.
+TEST(ParticleSystem, APrewarmedSystemIsFullTheFirstTimeItIsActive) {
+    Engine engine;
+    GameObject* object = engine.CreateScene("fx").CreateObject("sparks");
+    object->SetActive(false);
+    ParticleEmitterSettings settings;
+    settings.rate = 10;
+    settings.lifetime = 3;
+    settings.prewarm = 3;
+    auto* system = object->AddComponent<ParticleSystem>(settings);
+    engine.RunFrames(5);
+    EXPECT_EQ(system->emitter().ParticleCount(), 0);
+    object->SetActive(true);
+    EXPECT_NEAR(system->emitter().ParticleCount(), 30, 1);
+    engine.RunFrames(30);
+    const double simulated = system->emitter().SimulatedSeconds();
+    object->SetActive(false);
+    object->SetActive(true);
+    EXPECT_EQ(system->emitter().SimulatedSeconds(), simulated);
+}
+
 }  // namespace
 }  // namespace kn

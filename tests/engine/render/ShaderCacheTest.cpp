@@ -145,5 +145,83 @@ TEST_F(ShaderCacheTest, ProgramsSeeTheClockAndTheirTexturesTexelSize) {
     EXPECT_TRUE(Near(At(DrawWith(material), 10, 10), {191, 128, 128, 255}));
 }
 
+// A stage file defines Filter() and leaves its main out when composed; a program that takes a
+// stage reads its picture through Source(). Composed, the picture goes through both in one
+// program, each with its own floats; each pair is compiled once.
+constexpr const char* kStage = R"(#include "prelude.glsl"
+#pragma kn_filter_stage
+uniform float strength;
+vec4 Filter(vec2 uv) { vec4 c = texture(kn_MainTex, uv); return vec4(mix(c.rgb, 1.0 - c.rgb, strength), c.a); }
+#ifndef KN_FILTER_STAGE
+void main() { kn_FragColor = Filter(v_uv) * v_color; }
+#endif
+)";
+constexpr const char* kTakesStage = R"(#version 300 es
+#pragma kn_filtered_source
+#pragma kn_pointwise
+precision highp float;
+#ifndef KN_FILTER_STAGE
+uniform sampler2D kn_MainTex;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 kn_FragColor;
+vec4 Source(vec2 uv) { return texture(kn_MainTex, uv); }
+#else
+vec4 Source(vec2 uv) { return Filter(uv); }
+#endif
+uniform float keep;
+void main() { vec4 c = Source(v_uv); kn_FragColor = vec4(c.rgb * keep, 1.0); }
+)";
+
+TEST_F(ShaderCacheTest, AProgramComposedWithAStageDrawsThroughBothInOnePass) {
+    const std::string stage = Write("stage.frag", kStage);
+    const std::string program = Write("takes.frag", kTakesStage);
+    const std::string plain = Write("plain.frag", "#include \"prelude.glsl\"\n"
+                                                  "void main() { kn_FragColor = texture(kn_MainTex, v_uv); }\n");
+    ShaderCache cache(*renderer_);
+    kn::LogCapture log;
+    MaterialId filter = cache.MakeMaterial(stage);
+    EXPECT_EQ(cache.ProgramOf(filter), stage);
+    MaterialId composed = cache.MakeComposedMaterial(program, stage);
+    ASSERT_TRUE(composed);
+    EXPECT_EQ(cache.ProgramOf(composed), "");
+    renderer_->SetFloat(composed, "strength", 1.0f);
+    renderer_->SetFloat(composed, "keep", 0.5f);
+    // Red and blue, inverted by the stage (cyan, yellow), halved by the program.
+    const Image drawn = DrawWith(composed);
+    EXPECT_TRUE(Near(At(drawn, 10, 10), {0, 128, 128, 255})) << At(drawn, 10, 10)[0];
+    EXPECT_TRUE(Near(At(drawn, 50, 10), {128, 128, 0, 255}));
+    renderer_->SetFloat(composed, "strength", 0.0f);
+    EXPECT_TRUE(Near(At(DrawWith(composed), 10, 10), {128, 0, 0, 255}));
+    // Once per pair; a second material of the pair shares the program.
+    const int compiled = cache.compileCount();
+    EXPECT_TRUE(cache.MakeComposedMaterial(program, stage));
+    EXPECT_EQ(cache.compileCount(), compiled);
+    // Files that do not declare their part: none, and the caller keeps the plain program.
+    EXPECT_FALSE(cache.MakeComposedMaterial(plain, stage));
+    EXPECT_FALSE(cache.MakeComposedMaterial(program, plain));
+    EXPECT_FALSE(cache.MakeComposedMaterial(program, (dir_ / "missing.frag").string()));
+    EXPECT_TRUE(log.Texts(kn::LogLevel::Warning).empty());
+    ASSERT_EQ(log.Texts(kn::LogLevel::Error).size(), 1u);  // the missing file, once
+    EXPECT_NE(log.Texts(kn::LogLevel::Error)[0].find("missing.frag"), std::string::npos);
+}
+
+// Copying a material's floats onto another sets each one, keeping the other's own.
+TEST_F(ShaderCacheTest, FloatsCopyFromOneMaterialToAnother) {
+    MaterialId a = renderer_->MakeMaterial({}), b = renderer_->MakeMaterial({});
+    renderer_->SetFloat(a, "x", 1.0f);
+    renderer_->SetFloat(a, "y", 2.0f);
+    renderer_->SetFloat(b, "y", 5.0f);
+    renderer_->SetFloat(b, "z", 3.0f);
+    renderer_->CopyFloats(a, b);
+    EXPECT_EQ(renderer_->GetFloat(b, "x"), 1.0f);
+    EXPECT_EQ(renderer_->GetFloat(b, "y"), 2.0f);
+    EXPECT_EQ(renderer_->GetFloat(b, "z"), 3.0f);
+    EXPECT_FALSE(renderer_->HasFloat(a, "z"));
+    renderer_->CopyFloats(a, MaterialId{});  // nothing to copy to: no effect
+    renderer_->CopyFloats(a, a);
+    EXPECT_EQ(renderer_->GetFloat(a, "x"), 1.0f);
+}
+
 }  // namespace
 }  // namespace kn::test

@@ -1,0 +1,156 @@
+// A colour filter on the slideshow slots stays on while a transition plays: the transition's
+// program is drawn composed with the slots' filter, so no frame of a transition shows the
+// pictures unfiltered. With the negative filter, red and green pictures show as cyan and
+// magenta, both of which have at least as much blue as red or green: a pixel with much less
+// blue than red or green is an unfiltered picture.
+#include <algorithm>
+
+#include "engine/animation/AnimationPlayer.h"
+#include "engine/log/Log.h"
+#include "system/effects/FilterMaterials.h"
+#include "system/slideshow/TransitionFolder.h"
+#include "tests/system/slideshow/SlideshowFixture.h"
+
+namespace kinora::test {
+namespace {
+
+kn::Image Solid(std::array<uint8_t, 4> rgba) {
+    kn::Image image = kn::Image::Blank(90, 160);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) image.SetPixel(x, y, rgba);
+    return image;
+}
+
+struct Census {
+    int unfiltered = 0;  // blue well below red or green
+    int cyan = 0;        // the red picture, filtered
+    int magenta = 0;     // the green picture, filtered
+    int pixels = 0;
+};
+Census Count(const kn::Image& frame) {
+    Census n;
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x) {
+            const auto p = frame.Pixel(x, y);
+            const int r = p[0], g = p[1], b = p[2];
+            ++n.pixels;
+            if (std::max(r, g) - b > 40) ++n.unfiltered;
+            if (r < 90 && g > 160 && b > 160) ++n.cyan;
+            if (g < 90 && r > 160 && b > 160) ++n.magenta;
+        }
+    return n;
+}
+
+class TransitionFilter : public SlideshowFixture {
+protected:
+    bool WithGpu() const override { return true; }
+    void SetUp() override {
+        SlideshowFixture::SetUp();
+        if (IsSkipped()) return;
+        ui->SetScreenShown(false);
+        red = SlidePicture(OwnedSprite::FromImage(Solid({220, 30, 30, 255})));
+        green = SlidePicture(OwnedSprite::FromImage(Solid({30, 220, 30, 255})));
+        filters = FilterMaterials::MakeAll(*renderer, ui->shaders());
+        c->ShowPicture(0, red);
+        c->ShowPicture(1, green);
+        Filter(FilterEffect::negative);
+    }
+    void Filter(FilterEffect filter) {
+        slideshow.slot0->material = slideshow.slot1->material = filters[static_cast<size_t>(filter)];
+    }
+    kn::Image Drawn() {
+        ui->RequestCameraImages();
+        engine.Step();
+        kn::Image image;
+        EXPECT_TRUE(ui->ReadCameraImage(*slideshow.camera, image));
+        return image;
+    }
+    int Frames(const std::string& clip) {
+        auto set = kn::AnimationClipSet::LoadFolder(TransitionFolder());
+        const kn::AnimationClip* found = set->Find(clip);
+        return found ? static_cast<int>(found->length * 60.0) : 0;
+    }
+
+    SlidePicture red, green;
+    std::array<kn::MaterialId, kFilterEffectCount> filters{};
+};
+
+// One of each transition program (reveal shapes, the page's flap, blur, mosaic) and clips
+// without a program of their own.
+TEST_F(TransitionFilter, EveryFrameOfATransitionIsFiltered) {
+    kn::AnimationPlayer& player = *slideshow.animator;
+    kn::LogCapture log;
+    const Census before = Count(Drawn());
+    ASSERT_EQ(before.unfiltered, 0);
+    ASSERT_GT(before.cyan, before.pixels * 9 / 10) << "the filter does not show at rest";
+    for (const char* name : {"heart", "wipeleft", "dissolve", "pageturn", "blur", "pixelize", "card", "fade"}) {
+        SCOPED_TRACE(name);
+        c->ShowPicture(0, red);
+        c->ShowPicture(1, green);
+        const int frames = Frames(name);
+        ASSERT_GT(frames, 4);
+        ASSERT_TRUE(player.SetTrigger(name));
+        int mostMagenta = 0;
+        for (int k = 1; k < frames; k += std::max(1, frames / 6)) {
+            while (player.IsPlaying() && static_cast<int>(player.ClipTime() * 60.0 + 0.5) < k - 1) engine.Step();
+            ASSERT_TRUE(player.IsPlaying());
+            const Census n = Count(Drawn());
+            EXPECT_EQ(n.unfiltered, 0) << "frame " << k << " of " << frames;
+            mostMagenta = std::max(mostMagenta, n.magenta);
+        }
+        EXPECT_GT(mostMagenta, 0) << "the incoming picture never showed, filtered";
+        while (player.IsPlaying()) engine.Step();
+        EXPECT_EQ(slideshow.slot0->material, filters[static_cast<size_t>(FilterEffect::negative)]);
+        EXPECT_EQ(slideshow.slot1->material, filters[static_cast<size_t>(FilterEffect::negative)]);
+        const Census after = Count(Drawn());
+        EXPECT_EQ(after.unfiltered, 0);
+        EXPECT_GT(after.magenta, after.pixels * 9 / 10) << "the new picture, filtered, fills the frame";
+    }
+    EXPECT_TRUE(log.Texts(kn::LogLevel::Error).empty()) << log.Texts(kn::LogLevel::Error).front();
+}
+
+// A filter chosen while a transition plays shows at once, the transition goes on over it, and
+// it is the filter the slots keep after the transition (not the one from before it).
+TEST_F(TransitionFilter, AFilterChosenMidTransitionStays) {
+    kn::AnimationPlayer& player = *slideshow.animator;
+    const int frames = Frames("heart");
+    ASSERT_GT(frames, 10);
+    Drawn();
+    ASSERT_TRUE(player.SetTrigger("heart"));
+    for (int k = 1; k < frames / 2; ++k) engine.Step();
+    Filter(FilterEffect::none);
+    const kn::MaterialId plain = filters[static_cast<size_t>(FilterEffect::none)];
+    const Census mid = Count(Drawn());
+    ASSERT_TRUE(player.IsPlaying());
+    EXPECT_NE(slideshow.slot1->material, plain) << "the transition's program was dropped";
+    EXPECT_EQ(mid.cyan + mid.magenta, 0) << "the old filter still shows";
+    EXPECT_GT(mid.unfiltered, mid.pixels / 10);
+    // Still a heart: the frame's middle shows the incoming picture, its corner the outgoing.
+    const kn::Image frame = Drawn();
+    EXPECT_GT(frame.Pixel(frame.width / 2, frame.height / 2)[1], 150);
+    EXPECT_GT(frame.Pixel(2, 2)[0], 150);
+    while (player.IsPlaying()) engine.Step();
+    EXPECT_EQ(slideshow.slot0->material, plain);
+    EXPECT_EQ(slideshow.slot1->material, plain);
+}
+
+// Every colour filter composes with every transition program (no name of one clashes with the
+// other's), so no filter drops out during any transition.
+TEST_F(TransitionFilter, EveryFilterComposesWithEveryTransitionProgram) {
+    kn::LogCapture log;
+    int pairs = 0;
+    for (const char* program : {"reveal", "flap", "blur", "pixelize"})
+        for (int f = 0; f < kFilterEffectCount; ++f) {
+            const std::string stage = FilterMaterials::ProgramPath(static_cast<FilterEffect>(f));
+            SCOPED_TRACE(stage + " with " + program);
+            const kn::MaterialId m =
+                ui->shaders().MakeComposedMaterial(TransitionFolder() + "/programs/" + program + ".frag", stage);
+            EXPECT_TRUE(m);
+            pairs += m ? 1 : 0;
+        }
+    EXPECT_EQ(pairs, 4 * kFilterEffectCount);
+    EXPECT_TRUE(log.Texts(kn::LogLevel::Error).empty()) << log.Texts(kn::LogLevel::Error).front();
+}
+
+}  // namespace
+}  // namespace kinora::test
