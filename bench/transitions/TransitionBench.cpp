@@ -15,6 +15,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/UiRenderer.h"
+#include "system/effects/FilterMaterials.h"
 #include "system/scenes/Theme1Slideshow.h"
 #include "system/slideshow/ThemeImageChange.h"
 
@@ -91,6 +92,31 @@ void MiddleOfTransition(benchmark::State& state, const std::string& name) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+// The same with a colour filter on both slots: the transition's program then runs composed
+// with the filter (one pass), where without a filter it samples the picture plainly.
+void FilteredTransition(benchmark::State& state, const std::string& name, kinora::FilterEffect filter) {
+    Rig& rig = Shared();
+    if (!rig.engine) {
+        state.SkipWithError("no EGL display");
+        return;
+    }
+    static const auto filters = kinora::FilterMaterials::MakeAll(*rig.renderer, rig.ui->shaders());
+    rig.slideshow.animator->Stop();
+    rig.slideshow.slot0->material = rig.slideshow.slot1->material = filters[static_cast<size_t>(filter)];
+    if (!rig.Middle(name)) {
+        state.SkipWithError("no such transition");
+        return;
+    }
+    for (auto _ : state) {
+        rig.ui->RequestCameraImages();
+        rig.ui->RenderFrame();
+        glFinish();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    rig.slideshow.animator->Stop();
+    rig.slideshow.slot0->material = rig.slideshow.slot1->material = {};
+}
+
 // At rest for comparison, then the transitions with the most drawing: two blurred or mosaic
 // layers, the page and its flap, the card's layers, eight masked strips, the noise program.
 void AtRest(benchmark::State& state) {
@@ -119,4 +145,8 @@ BENCHMARK_CAPTURE(MiddleOfTransition, heart, std::string("heart"))->Unit(benchma
 
 }  // namespace
 
+BENCHMARK_CAPTURE(FilteredTransition, heart_vintage, std::string("heart"), kinora::FilterEffect::vintage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(FilteredTransition, blur_vintage, std::string("blur"), kinora::FilterEffect::vintage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(FilteredTransition, blur_zoom, std::string("blur"), kinora::FilterEffect::zoom)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(FilteredTransition, heart_zoom, std::string("heart"), kinora::FilterEffect::zoom)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK_MAIN();
