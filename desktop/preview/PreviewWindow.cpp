@@ -2,6 +2,8 @@
 
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+
 namespace kinora::desktop {
 namespace {
 // Share of the desktop's usable height the window takes at first.
@@ -20,6 +22,16 @@ std::unique_ptr<PreviewWindow> PreviewWindow::Create(const PreviewWindowDesc& de
         return nullptr;
     }
     self->videoStarted_ = true;
+    // Without a display SDL falls back to drivers that show nothing; a window no one can see
+    // is refused unless that driver was asked for by name (SDL_VIDEODRIVER).
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    const std::string chosen = driver ? driver : "";
+    if ((chosen == "offscreen" || chosen == "dummy" || chosen == "evdev") && !(asked && chosen == asked)) {
+        why = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY leads to one; SDL found only "
+              "its '" + chosen + "' driver)";
+        return nullptr;
+    }
     int width = desc.width, height = desc.height;
     if (width <= 0 || height <= 0) {
         SDL_Rect usable{0, 0, desc.screenWidth, desc.screenHeight};

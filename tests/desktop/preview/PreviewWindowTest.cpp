@@ -325,5 +325,34 @@ TEST_F(PreviewWindowTest, ASaveWritesAVideoNextToTheThemeUnderAFreeNameWhileTheO
     EXPECT_EQ(*status, 0) << preview.Output();
 }
 
+// What the verb refuses before any window opens, and a machine without a display.
+TEST(PreviewCommandTest, RefusesWhatItCannotShowWithTheReason) {
+    ThemeFolder folder;
+    const std::string theme = folder.Theme(folder.Simple(1, folder.Music("m.wav", 1.0)));
+    struct Case {
+        std::string args;
+        int status;
+        std::string says;
+    };
+    const Case cases[] = {
+        {Quote(folder.File("missing.json")), 1, "no such file"},
+        {Quote(theme) + " --images " + Quote(folder.File("p0.png")) + "," + Quote(folder.File("gone.png")), 2,
+         "--images " + folder.File("gone.png") + ": no such file"},
+        {Quote(theme) + " --music " + Quote(folder.File("gone.mp3")), 2, "--music"},
+        {Quote(theme) + " --height 10", 2, "--height"},
+    };
+    for (const Case& c : cases) {
+        const CommandResult r = Kinora("preview " + c.args);
+        EXPECT_EQ(r.exitCode, c.status) << c.args << "\n" << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.args << "\n" << r.output;
+    }
+    // No display: refused, rather than playing in a window nobody can see.
+    const CommandResult r = RunCommand("env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                                           Quote(KINORA_EXECUTABLE) + " preview " + Quote(theme),
+                                       true);
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    EXPECT_NE(r.output.find("no display"), std::string::npos) << r.output;
+}
+
 }  // namespace
 }  // namespace kinora::desktop::test
