@@ -122,6 +122,11 @@ bool VideoEncoder::Impl::OpenAll() {
     codec->thread_count = s.threads > 0 ? s.threads : DefaultThreads(s.width, s.height);
     if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(codec->priv_data, "preset", s.preset.c_str(), 0);
+    // x264's lookahead thread hands its frame-type decisions over in batches whose size depends
+    // on how far it got when asked, so with it the same frames encode differently from run to
+    // run (and a busy machine changes the picture). Lookahead in the encoding threads keeps the
+    // file the same at every run at no measurable cost in speed.
+    av_opt_set(codec->priv_data, "x264-params", "sync-lookahead=0", 0);
     rc = avcodec_open2(codec, h264, nullptr);
     if (rc < 0) {
         Fail("cannot start the H.264 encoder (preset '" + s.preset + "'): " + Ffmpeg::ErrorText(rc));
