@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "engine/media/audio/AudioClipLoader.h"
 #include "engine/media/video/VideoPlayer.h"
 #include "engine/prefs/PrefStore.h"
 #include "system/scenes/Scenes.h"
@@ -80,9 +81,11 @@ std::unique_ptr<SystemRuntime> SystemRuntime::Create(const RuntimeOptions& optio
     rt->engine_ = std::make_unique<kn::Engine>(
         options.clock ? options.clock() : std::make_unique<kn::FixedStepClock>(1.0 / options.framesPerSecond));
     // On the fixed clock a background video waits for its decoder, so every frame shows the
-    // picture due at its time (the first frame after a rewind too) and runs repeat exactly. A
-    // live run on another clock never waits.
+    // picture due at its time (the first frame after a rewind too), and music waits for its
+    // decoder, so it starts on the same frame: runs repeat exactly, however busy the machine.
+    // A live run on another clock never waits.
     kn::VideoPlayer::SetWaitForFrames(!options.clock);
+    kn::AudioClipLoader::SetWaitForLoads(!options.clock);
     rt->context_ = kn::HeadlessGpuContext::Create({options.screenWidth, options.screenHeight});
     if (!rt->context_) {
         error = "no OpenGL ES 3 context of " + std::to_string(options.screenWidth) + "x" +
@@ -130,6 +133,7 @@ std::unique_ptr<SystemRuntime> SystemRuntime::Create(const RuntimeOptions& optio
 
 SystemRuntime::~SystemRuntime() {
     kn::VideoPlayer::SetWaitForFrames(false);
+    kn::AudioClipLoader::SetWaitForLoads(false);
     host_.reset();
     frames_.reset();
     // Scene objects release their pictures through the renderer: empty the scene while it lives.

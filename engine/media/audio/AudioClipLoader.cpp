@@ -1,7 +1,10 @@
 #include "engine/media/audio/AudioClipLoader.h"
 
+#include <atomic>
+#include <chrono>
 #include <utility>
 
+#include "engine/log/Log.h"
 #include "engine/media/audio/AudioDecoder.h"
 
 namespace kn {
@@ -13,6 +16,11 @@ int HexValue(char c) {
     if (c >= 'A' && c <= 'F') return c - 'A' + 10;
     return -1;
 }
+
+std::atomic<bool> waitForLoads{false};
+// Only a guard against a worker that never answers: an offline load is waited for whatever
+// it takes on a busy machine, far longer than any file we accept takes to decode.
+constexpr double kLoadWaitSeconds = 120.0;
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
@@ -37,8 +45,20 @@ const std::string& AudioClipRequest::Error() const {
 void AudioClipRequest::Finish(std::shared_ptr<const AudioClip> clip, std::string error) {
     clip_ = std::move(clip);
     error_ = std::move(error);
-    done_.store(true, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(waitMutex_);
+        done_.store(true, std::memory_order_release);
+    }
+    finished_.notify_all();
 }
+
+bool AudioClipRequest::Wait(double seconds) const {
+    std::unique_lock<std::mutex> lock(waitMutex_);
+    return finished_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return IsDone(); });
+}
+
+void AudioClipLoader::SetWaitForLoads(bool wait) { waitForLoads.store(wait); }
+bool AudioClipLoader::WaitsForLoads() { return waitForLoads.load(); }
 
 std::string AudioClipLoader::PathFromAddress(std::string_view address) {
     size_t colon = address.find("://");
@@ -81,6 +101,9 @@ std::shared_ptr<AudioClipRequest> AudioClipLoader::Load(std::string_view address
         if (!worker_.joinable()) worker_ = std::thread([this] { WorkerLoop(); });
     }
     wake_.notify_one();
+    if (waitForLoads.load() && !request->Wait(kLoadWaitSeconds))
+        Log::Error("audio: \"" + std::string(address) + "\" still loading after " +
+                   std::to_string(static_cast<int>(kLoadWaitSeconds)) + " s");
     return request;
 }
 

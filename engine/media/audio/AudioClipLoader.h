@@ -3,6 +3,10 @@
 // thread and returns a request that the caller polls once per frame (IsDone, then Clip or
 // Error). Requests finish in the order they were made. The loader's worker is started on the
 // first Load and joined by the destructor; requests still queued then fail as "cancelled".
+//
+// The live window never waits for a load (the music starts a frame or more later); offline runs
+// on the fixed-step clock call SetWaitForLoads(true), so every Load returns a finished request
+// and the music starts on the same frame at every run, however busy the machine is.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -23,6 +27,8 @@ public:
     explicit AudioClipRequest(std::string address, std::string path);
 
     bool IsDone() const { return done_.load(std::memory_order_acquire); }
+    // Blocks until done, at most `seconds`; false on time-out. Any thread.
+    bool Wait(double seconds) const;
     bool Succeeded() const { return IsDone() && clip_ != nullptr; }
     // Empty until done, and on failure.
     std::shared_ptr<const AudioClip> Clip() const { return IsDone() ? clip_ : nullptr; }
@@ -40,6 +46,8 @@ private:
     std::shared_ptr<const AudioClip> clip_;
     std::string error_;
     std::atomic<bool> done_{false};
+    mutable std::mutex waitMutex_;
+    mutable std::condition_variable finished_;
 };
 
 class AudioClipLoader {
@@ -56,6 +64,10 @@ public:
     // Path of a "file://" address, or the text unchanged when it has no scheme; empty when the
     // scheme is not "file" or an escape is malformed. "file:///a%20b.mp3" → "/a b.mp3".
     static std::string PathFromAddress(std::string_view address);
+
+    // For every loader: Load waits for the worker to finish the request (see the top).
+    static void SetWaitForLoads(bool wait);
+    static bool WaitsForLoads();
 
 private:
     void WorkerLoop();

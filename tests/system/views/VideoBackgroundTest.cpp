@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/bridge/Bridge.h"
+#include "engine/media/audio/AudioClipLoader.h"
 #include "engine/media/audio/AudioPlayer.h"
 #include "engine/media/video/VideoPlayer.h"
 #include "engine/prefs/PrefStore.h"
@@ -38,7 +39,10 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         kn::PrefStore::SetCurrent(std::make_unique<kn::PrefStore>(dir_ / "prefs.sqlite"));
+        // As offline runs do: the video and the music wait for their decoders, so the frames
+        // below count from the same start on a busy machine as on an idle one.
         kn::VideoPlayer::SetWaitForFrames(true);
+        kn::AudioClipLoader::SetWaitForLoads(true);
         host_ = std::make_unique<kn::RecordingBridge>(kBridge);
         host_->Handle("getDuration", [this](const std::vector<kn::BridgeArg>& args) -> std::optional<std::string> {
             const std::string path = std::get<std::string>(args.at(0));
@@ -64,6 +68,7 @@ protected:
         engine_.CreateScene("empty");
         host_.reset();
         kn::VideoPlayer::SetWaitForFrames(false);
+        kn::AudioClipLoader::SetWaitForLoads(false);
         kn::PrefStore::SetCurrent(nullptr);
         fs::remove_all(dir_);
     }

@@ -113,5 +113,22 @@ TEST_F(AudioClipLoading, DestroyingTheLoaderFinishesEveryRequest) {
     }
 }
 
+// Offline runs: every Load hands back a finished request, a long file's and a failing one's
+// alike, so what the frame loop does with it never depends on how busy the machine is.
+TEST_F(AudioClipLoading, WaitingForLoadsFinishesEveryRequestBeforeLoadReturns) {
+    test::WriteWav(folder_.Path() / "long.wav", test::Sine(440, 0.5, 48000 * 20, 48000), 1, 48000);
+    AudioClipLoader::SetWaitForLoads(true);
+    AudioClipLoader loader;
+    for (const char* name : {"long.wav", "nothing here.mp3", "my music/tone.wav"}) {
+        auto request = loader.Load(Address(name));
+        EXPECT_TRUE(request->IsDone()) << name;
+    }
+    AudioClipLoader::SetWaitForLoads(false);
+    auto live = loader.Load(Address("long.wav"));
+    ASSERT_TRUE(live->Wait(60.0));
+    EXPECT_TRUE(live->Succeeded()) << live->Error();
+    EXPECT_EQ(live->Clip()->FrameCount(), 48000 * 20);
+}
+
 }  // namespace
 }  // namespace kn
