@@ -3,10 +3,8 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
-#include <thread>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -14,6 +12,7 @@
 
 #include "engine/bridge/Toast.h"
 #include "engine/log/Log.h"
+#include "engine/media/audio/AudioClipLoader.h"
 #include "engine/media/audio/AudioPlayer.h"
 #include "engine/prefs/PrefStore.h"
 #include "system/audio/SoundManager.h"
@@ -163,6 +162,7 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         kn::PrefStore::SetCurrent(std::make_unique<kn::PrefStore>(dir / "prefs.sqlite"));
+        kn::AudioClipLoader::SetWaitForLoads(true);
         Toolbar::SetUp();
         kn::GameObject* s = scene.CreateObject("SoundManager");
         sound = s->AddComponent<SoundManager>();
@@ -170,16 +170,16 @@ protected:
         engine.Step();
     }
     void TearDown() override {
+        kn::AudioClipLoader::SetWaitForLoads(false);
         kn::PrefStore::SetCurrent(nullptr);
         std::filesystem::remove_all(dir);
     }
-    // Decoding runs on the loader's worker: frames are stepped until it is done, yielding the
-    // processor to the worker between them (no timing depends on it).
+    // Decoding runs on the loader's worker, which every load waits for here (as in offline
+    // runs): what follows a load takes the same few frames however busy the machine is.
     bool Until(const std::function<bool()>& done) {
-        for (int i = 0; i < 5000; ++i) {
+        for (int i = 0; i < 10; ++i) {
             engine.Step();
             if (done()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         return false;
     }
