@@ -11,6 +11,7 @@
 
 #include "engine/media/audio/AudioClipLoader.h"
 #include "engine/media/video/VideoPlayer.h"
+#include "engine/packages/Package.h"
 #include "engine/prefs/PrefStore.h"
 #include "system/scenes/Scenes.h"
 
@@ -82,10 +83,12 @@ std::unique_ptr<SystemRuntime> SystemRuntime::Create(const RuntimeOptions& optio
         options.clock ? options.clock() : std::make_unique<kn::FixedStepClock>(1.0 / options.framesPerSecond));
     // On the fixed clock a background video waits for its decoder, so every frame shows the
     // picture due at its time (the first frame after a rewind too), and music waits for its
-    // decoder, so it starts on the same frame: runs repeat exactly, however busy the machine.
+    // decoder, so it starts on the same frame, and packages are opened before the frame goes on,
+    // so loading takes the same frames: runs repeat exactly, however busy the machine.
     // A live run on another clock never waits.
     kn::VideoPlayer::SetWaitForFrames(!options.clock);
     kn::AudioClipLoader::SetWaitForLoads(!options.clock);
+    kn::Package::SetWaitForOpens(!options.clock);
     rt->context_ = kn::HeadlessGpuContext::Create({options.screenWidth, options.screenHeight});
     if (!rt->context_) {
         error = "no OpenGL ES 3 context of " + std::to_string(options.screenWidth) + "x" +
@@ -134,6 +137,7 @@ std::unique_ptr<SystemRuntime> SystemRuntime::Create(const RuntimeOptions& optio
 SystemRuntime::~SystemRuntime() {
     kn::VideoPlayer::SetWaitForFrames(false);
     kn::AudioClipLoader::SetWaitForLoads(false);
+    kn::Package::SetWaitForOpens(false);
     host_.reset();
     frames_.reset();
     // Scene objects release their pictures through the renderer: empty the scene while it lives.

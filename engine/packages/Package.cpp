@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -87,8 +88,11 @@ std::shared_ptr<const AudioClip> DecodeSound(const std::vector<uint8_t>& bytes, 
 std::mutex gPendingMutex;
 std::condition_variable gPendingDone;
 int gPending = 0;
+std::atomic<bool> gWaitForOpens{false};
 
 }  // namespace
+
+void Package::SetWaitForOpens(bool wait) { gWaitForOpens.store(wait); }
 
 void Package::WaitForPendingOpens() {
     std::unique_lock lock(gPendingMutex);
@@ -342,7 +346,9 @@ bool PackageTemplateRequest::isDone() {
 }
 
 std::shared_ptr<PackageOpenRequest> Package::OpenAsync(std::string path) {
-    return std::make_shared<PackageOpenRequest>(std::move(path));
+    auto request = std::make_shared<PackageOpenRequest>(std::move(path));
+    if (gWaitForOpens.load()) request->Wait();
+    return request;
 }
 
 std::unique_ptr<Package> Package::OpenNow(const std::string& path, std::string& error) {

@@ -93,8 +93,13 @@ private:
 
 class Package {
 public:
-    // Starts the open on a worker thread.
+    // Starts the open on a worker thread; with SetWaitForOpens(true) returns once the worker
+    // has finished, so the request is done at its first poll.
     static std::shared_ptr<PackageOpenRequest> OpenAsync(std::string path);
+    // Offline runs on the fixed-step clock: every open is waited for, so a loading sequence
+    // takes the same frames at every run however busy the machine is. The live window never
+    // waits (an open shows a frame or more later).
+    static void SetWaitForOpens(bool wait);
     // Blocks until every open started so far has finished its worker part (tests and tools:
     // the frames that follow then see each open done at their first poll).
     static void WaitForPendingOpens();

@@ -45,6 +45,21 @@ TEST(Package, OpensOffTheMainThreadAndLoadsTemplatesByName) {
     EXPECT_EQ(again->asset(), hearts);
 }
 
+// Offline runs: an open is finished when OpenAsync returns, a good package's and a failing
+// one's alike, so the frame that polls it first sees it done whatever the machine's load.
+TEST(Package, WaitingForOpensFinishesEveryOpenBeforeItReturns) {
+    TempFolder dir;
+    WriteZip(dir / "p.zip", GoodMembers());
+    std::ofstream(dir / "broken.zip") << "not a zip";
+    kn::Package::SetWaitForOpens(true);
+    for (const char* name : {"p.zip", "broken.zip", "missing.zip"}) {
+        auto request = kn::Package::OpenAsync(dir / name);
+        EXPECT_TRUE(request->isDone()) << name;
+        EXPECT_EQ(request->TakePackage() != nullptr, std::string(name) == "p.zip") << name << ": " << request->error();
+    }
+    kn::Package::SetWaitForOpens(false);
+}
+
 TEST(Package, ALookupOfAPictureOrAMissingNameReportsAnError) {
     TempFolder dir;
     WriteZip(dir / "p.zip", GoodMembers());

@@ -7,6 +7,7 @@
 
 #include "engine/bridge/Bridge.h"
 #include "engine/log/Log.h"
+#include "engine/packages/Package.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
@@ -63,6 +64,9 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         kn::PrefStore::SetCurrent(std::make_unique<kn::PrefStore>(dir_ / "prefs.sqlite"));
+        // As offline runs do: the frame bounds below count frames of the sequence, not the
+        // time a busy machine takes to open the packages.
+        kn::Package::SetWaitForOpens(true);
         host_ = std::make_unique<kn::RecordingBridge>(kBridge);
         ProjectSettingsData settings;
         settings.AppMode = ProjectSettingsData::Mode::release;
@@ -72,6 +76,7 @@ protected:
     void TearDown() override {
         engine_.CreateScene("empty");
         host_.reset();
+        kn::Package::SetWaitForOpens(false);
         kn::PrefStore::SetCurrent(nullptr);
         fs::remove_all(dir_);
     }
