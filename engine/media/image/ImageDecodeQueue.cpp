@@ -8,6 +8,20 @@
 #include <malloc.h>
 #endif
 
+// Under a sanitizer the program's memory comes from the sanitizer's own allocator: glibc's
+// arenas hold nothing to hand back, and their first use from several workers at once races
+// inside glibc's set-up (its arena counts go wrong and a thread's exit aborts).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define KN_SANITIZED_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#define KN_SANITIZED_ALLOCATOR 1
+#endif
+#endif
+#ifndef KN_SANITIZED_ALLOCATOR
+#define KN_SANITIZED_ALLOCATOR 0
+#endif
+
 namespace kn {
 namespace {
 int UsableCores() {
@@ -72,7 +86,7 @@ void ImageDecodeQueue::Work() {
         const DecodeOptions options = job.options;
         lock.unlock();
         DecodeResult result = ImageDecoder::DecodeFile(path, options);
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !KN_SANITIZED_ALLOCATOR
         // A decode's file and full-scale buffers are freed into this worker's own arena, which
         // glibc keeps; handing them back now keeps them out of the rest of the run's memory.
         malloc_trim(0);
