@@ -11,6 +11,7 @@
 
 #include "engine/media/image/ImageDecoder.h"
 #include "engine/render/HeadlessGpuContext.h"
+#include "tests/desktop/app/VerbTestSupport.h"
 #include "tests/desktop/media/MediaTestSupport.h"
 
 namespace {
@@ -18,7 +19,6 @@ namespace {
 using namespace kinora::desktop::test;
 
 const std::string kKinora = KINORA_EXECUTABLE;
-const std::string kExamples = KINORA_EXAMPLES;
 
 // Mean colour differences of `frame` (the video's, RGB) against `shot` (RGBA) in 8 x 8 blocks:
 // the encoder loses the finest detail (the fractal's edge at 3000 kbit/s) and the two scalers
@@ -62,7 +62,7 @@ TEST(RecordedFrame, MatchesTheSnapshotOfTheSameTime) {
     std::string why;
     if (!kn::HeadlessGpuContext::DisplayAvailable(&why)) GTEST_SKIP() << "no EGL display: " << why;
     ScratchFolder dir;
-    auto made = RunCommand(Quote(kExamples + "/make-sample-media.sh") + " " + Quote(dir.File("theme")), true);
+    auto made = MakeSampleTheme(dir.File("theme"));
     ASSERT_EQ(made.exitCode, 0) << made.output;
     const std::string theme = dir.File("theme/sample-theme.json");
     const std::string video = dir.File("sample.mp4");

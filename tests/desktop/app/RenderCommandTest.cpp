@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/desktop/app/VerbTestSupport.h"
 #include "tests/desktop/media/MediaTestSupport.h"
 
 namespace {
@@ -25,7 +26,7 @@ void ExpectColour(const std::vector<uint8_t>& rgb, int width, int x, int y, Rgb 
 
 TEST(RenderCommand, SampleThemeBecomesAnH264VideoWithItsMusic) {
     ScratchFolder dir;
-    auto made = RunCommand(Quote(kExamples + "/make-sample-media.sh") + " " + Quote(dir.File("theme")), true);
+    auto made = MakeSampleTheme(dir.File("theme"));
     ASSERT_EQ(made.exitCode, 0) << made.output;
     const std::string out = dir.File("video/sample.mp4");
     std::filesystem::create_directories(dir.Path() / "video");
@@ -81,7 +82,7 @@ double Difference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, 
 // filter's colours over the picture.
 TEST(RenderCommand, TheDemoThemesEffectsAreInTheVideo) {
     ScratchFolder dir;
-    auto made = RunCommand(Quote(kExamples + "/make-sample-media.sh") + " " + Quote(dir.File("theme")), true);
+    auto made = MakeSampleTheme(dir.File("theme"));
     ASSERT_EQ(made.exitCode, 0) << made.output;
     std::ifstream in(kExamples + "/demo-theme.json");
     nlohmann::json demo = nlohmann::json::parse(in);

@@ -8,22 +8,21 @@
 
 #include "engine/media/image/ImageDecoder.h"
 #include "engine/render/HeadlessGpuContext.h"
+#include "tests/desktop/app/VerbTestSupport.h"
 #include "tests/desktop/media/MediaTestSupport.h"
 
 namespace kinora::desktop {
 namespace {
 
 const std::string kKinora = KINORA_EXECUTABLE;
-const std::string kSource = KINORA_SOURCE_ROOT;
 
 class SnapshotCommand : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
         if (!kn::HeadlessGpuContext::DisplayAvailable(&why)) GTEST_SKIP() << "no EGL display: " << why;
-        const std::string make = test::Quote(kSource + "/examples/make-sample-media.sh") + " " +
-                                 test::Quote(folder.File("theme")) + " 2>&1";
-        ASSERT_EQ(test::RunCommand(make).exitCode, 0) << "the sample generator failed";
+        const test::CommandResult made = test::MakeSampleTheme(folder.File("theme"));
+        ASSERT_EQ(made.exitCode, 0) << "the sample generator failed: " << made.output;
     }
     test::ScratchFolder folder;
 };

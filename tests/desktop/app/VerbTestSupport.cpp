@@ -39,6 +39,10 @@ nlohmann::ordered_json ThemeFolder::Simple(int pictures, const std::string& musi
     return theme;
 }
 
+CommandResult MakeSampleTheme(const std::string& folder) {
+    return RunCommand(Quote(std::string(KINORA_EXAMPLES) + "/make-sample-media.sh") + " " + Quote(folder), true);
+}
+
 CommandResult Kinora(const std::string& args) { return RunCommand(Quote(KINORA_EXECUTABLE) + " " + args, true); }
 
 }  // namespace kinora::desktop::test

@@ -24,6 +24,10 @@ public:
     std::string File(const std::string& name) const { return dir.File(name); }
 };
 
+// The sample theme with its pictures and music, made by the examples' generator into `folder`
+// (`folder`/sample-theme.json), as a user makes it; the generator's output on failure.
+CommandResult MakeSampleTheme(const std::string& folder);
+
 // `kinora ARGS` with standard error merged into the output.
 CommandResult Kinora(const std::string& args);
 
