@@ -74,13 +74,22 @@ bool AllOpaque(const uint8_t* rgba, size_t pixels) {
     for (size_t i = 0; i < pixels; ++i) all &= rgba[i * 4 + 3];
     return all == 0xFF;
 }
+// Two framebuffers over the same colour texture: drawing goes to the one without the
+// depth/stencil buffer (rasterisers take their fastest path with none bound), and switches to
+// the other only while a mask shape needs the stencil.
 struct RenderTarget {
     TextureId texture;
-    GLuint framebuffer = 0;
+    GLuint framebuffer = 0;         // the colour texture alone
+    GLuint stencilFramebuffer = 0;  // the colour texture and the depth/stencil buffer (0 without)
     GLuint depthStencil = 0;
     int width = 0;
     int height = 0;
 };
+void DeleteTargetBuffers(RenderTarget& t) {
+    glDeleteFramebuffers(1, &t.framebuffer);
+    if (t.stencilFramebuffer) glDeleteFramebuffers(1, &t.stencilFramebuffer);
+    if (t.depthStencil) glDeleteRenderbuffers(1, &t.depthStencil);
+}
 struct Program {
     GLuint name = 0;
     GLint view = -1;
@@ -194,7 +203,9 @@ struct Renderer::Impl {
 
     // Pass and batch state.
     bool inPass = false;
-    GLuint passFramebuffer = 0;
+    GLuint passFramebuffer = 0;  // bound now: one of the two below
+    GLuint passColorFramebuffer = 0;
+    GLuint passStencilFramebuffer = 0;  // the same target with its stencil; 0 when the one above has it
     float view[4] = {};
     bool passHasStencil = false;
     MaskMode mask = MaskMode::Off;
@@ -260,6 +271,7 @@ struct Renderer::Impl {
         if (maskStencil) return;
         Flush();
         maskStencil = true;
+        if (passStencilFramebuffer) BindPassFramebuffer(passStencilFramebuffer);
         glEnable(GL_STENCIL_TEST);
         glStencilMask(0xFF);
         glClearStencil(0);
@@ -267,6 +279,12 @@ struct Renderer::Impl {
         glStencilFunc(GL_ALWAYS, 1, 0xFF);
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    }
+
+    void BindPassFramebuffer(GLuint framebuffer) {
+        if (framebuffer == passFramebuffer) return;
+        passFramebuffer = framebuffer;
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     }
 
     void Flush() {
@@ -408,10 +426,7 @@ Renderer::~Renderer() {
     Impl& r = *impl_;
     if (!context_.MakeCurrent()) return;
     r.textures.ForEachValid([](Texture& t) { glDeleteTextures(1, &t.name); });
-    r.targets.ForEachValid([](RenderTarget& t) {
-        glDeleteFramebuffers(1, &t.framebuffer);
-        if (t.depthStencil) glDeleteRenderbuffers(1, &t.depthStencil);
-    });
+    r.targets.ForEachValid([](RenderTarget& t) { DeleteTargetBuffers(t); });
     r.programs.ForEachValid([](Program& p) { glDeleteProgram(p.name); });
     if (r.defaultProgram.name) glDeleteProgram(r.defaultProgram.name);
     if (r.plainProgram.name) glDeleteProgram(r.plainProgram.name);
@@ -536,18 +551,21 @@ uint32_t Renderer::NativeHandle(TextureId texture) const {
 // ---- render targets ----
 
 namespace {
-bool AllocateTargetStorage(GLuint texture, RenderTarget& t, int width, int height, bool depthStencil) {
+bool AllocateTargetStorage(GLuint texture, RenderTarget& t, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glBindFramebuffer(GL_FRAMEBUFFER, t.framebuffer);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-    if (depthStencil) {
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (t.depthStencil) {
         glBindRenderbuffer(GL_RENDERBUFFER, t.depthStencil);
         glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
         glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, t.stencilFramebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depthStencil);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     }
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     t.width = width;
     t.height = height;
     return complete;
@@ -576,13 +594,15 @@ RenderTargetId Renderer::MakeRenderTarget(const RenderTargetDesc& desc) {
         return {r.targets.Add(ResourceState::Failed, {})};
     }
     glGenFramebuffers(1, &t.framebuffer);
-    if (!desc.noDepthStencil) glGenRenderbuffers(1, &t.depthStencil);
-    const bool complete = AllocateTargetStorage(texture->name, t, desc.width, desc.height, !desc.noDepthStencil);
+    if (!desc.noDepthStencil) {
+        glGenFramebuffers(1, &t.stencilFramebuffer);
+        glGenRenderbuffers(1, &t.depthStencil);
+    }
+    const bool complete = AllocateTargetStorage(texture->name, t, desc.width, desc.height);
     glBindFramebuffer(GL_FRAMEBUFFER, r.inPass ? r.passFramebuffer : 0);
     if (!complete) {
         Log::Error("render: " + what + " framebuffer is incomplete");
-        glDeleteFramebuffers(1, &t.framebuffer);
-        if (t.depthStencil) glDeleteRenderbuffers(1, &t.depthStencil);
+        DeleteTargetBuffers(t);
         DestroyTexture(t.texture);
         return {r.targets.Add(ResourceState::Failed, {})};
     }
@@ -603,11 +623,11 @@ bool Renderer::ResizeRenderTarget(RenderTargetId target, int width, int height) 
         return false;
     }
     if (width == t->width && height == t->height) return true;
-    if (r.inPass && r.passFramebuffer == t->framebuffer) {
+    if (r.inPass && r.passColorFramebuffer == t->framebuffer) {
         Log::Error("render: a render target cannot be resized while its pass is open");
         return false;
     }
-    const bool complete = AllocateTargetStorage(texture->name, *t, width, height, t->depthStencil != 0);
+    const bool complete = AllocateTargetStorage(texture->name, *t, width, height);
     glBindFramebuffer(GL_FRAMEBUFFER, r.inPass ? r.passFramebuffer : 0);
     texture->width = width;
     texture->height = height;
@@ -618,8 +638,7 @@ bool Renderer::ResizeRenderTarget(RenderTargetId target, int width, int height) 
 void Renderer::DestroyRenderTarget(RenderTargetId target) {
     Impl& r = *impl_;
     if (RenderTarget* t = r.targets.GetValid(target.id)) {
-        glDeleteFramebuffers(1, &t->framebuffer);
-        if (t->depthStencil) glDeleteRenderbuffers(1, &t->depthStencil);
+        DeleteTargetBuffers(*t);
         DestroyTexture(t->texture);
     }
     r.targets.Remove(target.id);
@@ -815,6 +834,7 @@ void Renderer::BeginPass(const PassDesc& desc) {
     int width = context_.Width(), height = context_.Height();
     bool topRowFirst = context_.TopRowFirst();
     r.passHasStencil = context_.HasStencil();
+    r.passStencilFramebuffer = 0;
     if (desc.target) {
         const RenderTarget* t = r.targets.GetValid(desc.target.id);
         if (!t) {
@@ -825,10 +845,11 @@ void Renderer::BeginPass(const PassDesc& desc) {
             height = t->height;
             topRowFirst = true;
             r.passHasStencil = t->depthStencil != 0;
+            r.passStencilFramebuffer = t->stencilFramebuffer;
         }
     }
     r.inPass = true;
-    r.passFramebuffer = framebuffer;
+    r.passFramebuffer = r.passColorFramebuffer = framebuffer;
     r.passWidth = width;
     r.passHeight = height;
     r.mask = MaskMode::Off;
@@ -962,6 +983,7 @@ void Renderer::BeginMaskedContent() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     if (r.maskCoversAll) {
         if (r.maskStencil) glDisable(GL_STENCIL_TEST);
+        r.BindPassFramebuffer(r.passColorFramebuffer);
         return;
     }
     glStencilFunc(GL_EQUAL, 1, 0xFF);
@@ -977,6 +999,7 @@ void Renderer::EndMask() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
     glDisable(GL_STENCIL_TEST);
+    r.BindPassFramebuffer(r.passColorFramebuffer);
     r.maskStencil = false;
     r.maskCoversAll = false;
 }

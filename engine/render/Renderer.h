@@ -94,7 +94,9 @@ public:
     // The GL texture name, what the host's encoder is handed; 0 unless valid.
     uint32_t NativeHandle(TextureId texture) const;
 
-    // Render targets: a colour texture plus an optional depth/stencil renderbuffer.
+    // Render targets: a colour texture plus an optional depth/stencil renderbuffer. The
+    // depth/stencil buffer is bound only from a mask's first stencil write to its end: drawing
+    // without one bound is cheaper on software rasterisers.
     RenderTargetId MakeRenderTarget(const RenderTargetDesc& desc);
     // Reallocates both buffers at the new size, keeping the texture's GL name (the native
     // handle stays the same). Contents are undefined afterwards.

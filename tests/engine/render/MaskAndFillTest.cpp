@@ -56,6 +56,43 @@ TEST_F(RenderTest, MaskOnATargetWithoutStencilIsReportedAndIgnored) {
     EXPECT_TRUE(Near(At(image, 8, 8), kGreen));
 }
 
+// A render target's stencil is attached only while a mask uses it: what was drawn before the
+// mask stays, each mask starts from an empty stencil, and drawing after the mask reaches every
+// pixel again, blended over what is there.
+TEST_F(RenderTest, MasksOnARenderTargetKeepWhatIsDrawnAroundThem) {
+    RenderTargetId target = renderer_->MakeRenderTarget({.width = 64, .height = 64});
+    renderer_->BeginPass({.target = target, .clearColor = Color::Black()});
+    renderer_->Draw(ColorQuad(0, 0, 64, 64, {0, 0, 1, 1}));  // blue everywhere first
+    renderer_->BeginMask();
+    renderer_->Draw(ColorQuad(0, 0, 32, 64, Color::White()));  // the left half
+    renderer_->BeginMaskedContent();
+    renderer_->Draw(ColorQuad(0, 0, 64, 64, {0, 1, 0, 1}));
+    renderer_->EndMask();
+    renderer_->BeginMask();
+    renderer_->Draw(ColorQuad(0, 0, 64, 16, Color::White()));  // the bottom strip only
+    renderer_->BeginMaskedContent();
+    renderer_->Draw(ColorQuad(0, 0, 64, 64, {1, 0, 0, 1}));
+    renderer_->EndMask();
+    renderer_->Draw(ColorQuad(0, 48, 64, 16, {1, 1, 1, 0.5f}));  // after the masks: the top strip
+    renderer_->EndPass();
+    Image image;
+    ASSERT_TRUE(renderer_->ReadPixels(target, image));
+    EXPECT_TRUE(Near(At(image, 16, 32), kGreen));   // first mask only
+    EXPECT_TRUE(Near(At(image, 48, 32), kBlue));    // outside both
+    EXPECT_TRUE(Near(At(image, 16, 8), kRed));      // second mask, over the first's content
+    EXPECT_TRUE(Near(At(image, 48, 8), kRed));      // second mask, outside the first
+    EXPECT_TRUE(Near(At(image, 16, 56), {128, 255, 128, 255}, 3));  // half white over green
+    EXPECT_TRUE(Near(At(image, 48, 56), {128, 128, 255, 255}, 3));  // half white over blue
+
+    // The next pass into the same target starts without the last mask's shape.
+    renderer_->BeginPass({.target = target, .clearColor = Color::Black()});
+    renderer_->Draw(ColorQuad(0, 0, 64, 64, {0, 1, 0, 1}));
+    renderer_->EndPass();
+    ASSERT_TRUE(renderer_->ReadPixels(target, image));
+    EXPECT_TRUE(Near(At(image, 48, 32), kGreen));
+    EXPECT_TRUE(Near(At(image, 16, 8), kGreen));
+}
+
 // Shapes over the whole target need no stencil; what shows must be the same as with one.
 struct MaskShapeCase {
     const char* name;
@@ -67,7 +104,13 @@ class MaskShapes : public RenderTest, public ::testing::WithParamInterface<MaskS
 
 TEST_P(MaskShapes, ContentShowsExactlyInsideTheShapes) {
     const MaskShapeCase& c = GetParam();
-    renderer_->BeginPass({.clearColor = Color::Black()});
+    // On the context's target (its stencil always bound) and on a render target (its stencil
+    // bound only while a mask needs it).
+    const RenderTargetId offscreen = renderer_->MakeRenderTarget({.width = 64, .height = 64});
+    for (RenderTargetId target : {RenderTargetId{}, offscreen}) {
+    SCOPED_TRACE(target ? "render target" : "default target");
+    renderer_->BeginPass({.target = target, .clearColor = Color::Black()});
+    renderer_->Draw(ColorQuad(0, 56, 8, 8, {1, 1, 0, 1}));  // drawn before any mask: must stay
     // A whole-target mask first, over a strip: the mask under test must not inherit its state.
     renderer_->BeginMask();
     renderer_->Draw(ColorQuad(0, 0, 64, 64, Color::White()));
@@ -82,11 +125,13 @@ TEST_P(MaskShapes, ContentShowsExactlyInsideTheShapes) {
     renderer_->Draw(ColorQuad(0, 0, 64, 8, {1, 0, 0, 1}));  // unmasked again
     renderer_->EndPass();
     Image image;
-    ASSERT_TRUE(renderer_->ReadDefaultTarget(image));
+    ASSERT_TRUE(target ? renderer_->ReadPixels(target, image) : renderer_->ReadDefaultTarget(image));
     EXPECT_TRUE(Near(At(image, 16, 32), c.leftShows ? kGreen : kBlack));
     EXPECT_TRUE(Near(At(image, 63, 32), c.rightShows ? kGreen : kBlack));
     EXPECT_TRUE(Near(At(image, 63, 4), kRed));
     EXPECT_TRUE(Near(At(image, 40, 12), c.leftShows ? kGreen : kBlue));
+    EXPECT_TRUE(Near(At(image, 4, 60), c.leftShows ? kGreen : std::array<int, 4>{255, 255, 0, 255}));
+    }
 }
 
 Quad Faint(Quad q) {
