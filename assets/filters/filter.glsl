@@ -61,7 +61,11 @@ vec4 Filter(vec2 uv);
 void main() {
     vec4 c = Filter(v_uv);
     c = clamp(c, 0.0, 1.0) * v_color;
+#ifdef KN_ALPHA_CLIP
+    // Only mask shapes are drawn with the alpha test; without a discard the rasteriser can
+    // treat an opaque picture as opaque.
     if (c.a <= kn_AlphaClip) discard;
+#endif
     kn_FragColor = c;
 }
 #endif

@@ -3,6 +3,9 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <charconv>
+#include <sstream>
+#include <string_view>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -90,14 +93,37 @@ void DeleteTargetBuffers(RenderTarget& t) {
     if (t.stencilFramebuffer) glDeleteFramebuffers(1, &t.stencilFramebuffer);
     if (t.depthStencil) glDeleteRenderbuffers(1, &t.depthStencil);
 }
-struct Program {
+// A linked GL program and the locations of the built-in uniforms.
+struct Linked {
     GLuint name = 0;
     GLint view = -1;
     GLint mainTex = -1;
     GLint alphaClip = -1;
     GLint time = -1;       // kn_Time
     GLint texelSize = -1;  // kn_TexelSize
+};
+// A copy of a program compiled for some of its draws: with the alpha test (mask shapes), and/or
+// with its `kn_constant` uniforms as constants of one material's values.
+struct Variant {
+    bool clip = false;
+    bool specialised = false;
+    std::vector<float> values;  // of Program::constants, in order, when specialised
+    Linked linked;
+    bool failed = false;  // logged once; the draws use the program itself
+    std::vector<std::pair<std::string, GLint>> locations;  // material parameters, found on first use
+};
+constexpr size_t kMaxSpecialisedVariants = 8;
+struct Program;
+void DeleteProgram(Program& p);
+struct Program : Linked {
     bool pointwise = false;  // ShaderDesc::pointwise
+    // Kept for the variants: only programs that have any (an alpha test behind KN_ALPHA_CLIP,
+    // `#pragma kn_constant` names) keep their sources.
+    std::string label;
+    std::string vertexSource, fragmentSource;
+    bool clipMarked = false;
+    std::vector<std::string> constants;
+    std::vector<Variant> variants;
 };
 struct FloatParam {
     std::string name;
@@ -114,6 +140,13 @@ struct Material {
     std::vector<FloatParam> floats;
     std::vector<TextureParam> textures;
 };
+
+void DeleteProgram(Program& p) {
+    glDeleteProgram(p.name);
+    for (const Variant& v : p.variants)
+        if (v.linked.name) glDeleteProgram(v.linked.name);
+    p.variants.clear();
+}
 
 std::string Label(const char* label, const char* kind) {
     return label && *label ? std::string(kind) + " '" + label + "'" : std::string(kind);
@@ -135,6 +168,84 @@ GLuint Compile(GLenum stage, const char* source, std::string& error) {
         return 0;
     }
     return shader;
+}
+
+std::string Trimmed(std::string_view line) {
+    const size_t a = line.find_first_not_of(" \t\r");
+    if (a == std::string_view::npos) return {};
+    const size_t b = line.find_last_not_of(" \t\r");
+    return std::string(line.substr(a, b - a + 1));
+}
+
+// The lines of a source, split at '\n' (the last may lack one).
+template <class Fn>
+void ForEachLine(std::string_view source, Fn&& fn) {
+    size_t start = 0;
+    while (start < source.size()) {
+        size_t end = source.find('\n', start);
+        if (end == std::string_view::npos) end = source.size();
+        fn(source.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// The names of `#pragma kn_constant NAME...` lines.
+std::vector<std::string> DeclaredConstants(std::string_view source) {
+    std::vector<std::string> names;
+    ForEachLine(source, [&](std::string_view line) {
+        std::istringstream words{std::string(line)};
+        std::string a, b, name;
+        words >> a >> b;
+        if (a != "#pragma" || b != "kn_constant") return;
+        while (words >> name)
+            if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    });
+    return names;
+}
+
+bool DeclaresUniformFloat(std::string_view source, const std::string& name) {
+    bool found = false;
+    const std::string declaration = "uniform float " + name + ";";
+    ForEachLine(source, [&](std::string_view line) { found = found || Trimmed(line) == declaration; });
+    return found;
+}
+
+// A GLSL float literal that reads back as exactly `value` (finite).
+std::string FloatLiteral(float value) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    std::string literal(text, ec == std::errc() ? end : text);
+    if (literal.find_first_of(".e") == std::string::npos) literal += ".0";
+    return literal;
+}
+
+// The fragment source of a variant: KN_ALPHA_CLIP defined after the `#version` line for the
+// alpha test, and each constant's `uniform float NAME;` line turned into `const float NAME = V;`.
+std::string VariantSource(std::string_view source, bool clip, const std::vector<std::string>& constants,
+                          const std::vector<float>* values) {
+    std::string out;
+    out.reserve(source.size() + 128);
+    bool defined = !clip;
+    ForEachLine(source, [&](std::string_view line) {
+        const std::string trimmed = Trimmed(line);
+        bool replaced = false;
+        if (values) {
+            for (size_t i = 0; i < constants.size() && !replaced; ++i) {
+                if (trimmed == "uniform float " + constants[i] + ";") {
+                    out += "const float " + constants[i] + " = " + FloatLiteral((*values)[i]) + ";";
+                    replaced = true;
+                }
+            }
+        }
+        if (!replaced) out += line;
+        out += '\n';
+        if (!defined && trimmed.rfind("#version", 0) == 0) {
+            out += "#define KN_ALPHA_CLIP 1\n";
+            defined = true;
+        }
+    });
+    if (!defined) out = "#define KN_ALPHA_CLIP 1\n" + out;  // no #version line: GLSL ES 1.00
+    return out;
 }
 
 }  // namespace
@@ -224,8 +335,9 @@ struct Renderer::Impl {
     int passWidth = 0, passHeight = 0;
     float batchTexelSize[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float time = 0.0f;
+    std::vector<float> scratchValues;  // VariantFor's key, reused
 
-    bool Link(const char* vertex, const char* fragment, Program& out, std::string& error) {
+    bool Link(const char* vertex, const char* fragment, Linked& out, std::string& error) {
         GLuint vs = Compile(GL_VERTEX_SHADER, vertex ? vertex : kDefaultVertex, error);
         if (!vs) return false;
         GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment ? fragment : kDefaultFragment, error);
@@ -258,6 +370,58 @@ struct Renderer::Impl {
         out.time = glGetUniformLocation(program, "kn_Time");
         out.texelSize = glGetUniformLocation(program, "kn_TexelSize");
         return true;
+    }
+
+    // The program a batch of this material draws with: the program itself, or one of its
+    // variants (made here on first use). Null: the program itself.
+    Variant* VariantFor(Program& program, const Material& material, bool writingMask) {
+        const bool clip = writingMask && program.clipMarked;
+        if (!clip && program.constants.empty()) return nullptr;
+        bool specialised = !program.constants.empty();
+        scratchValues.clear();
+        for (const std::string& name : program.constants) {
+            float value = 0.0f;  // what an unset uniform reads
+            for (const FloatParam& p : material.floats)
+                if (p.name == name) value = p.value;
+            if (!std::isfinite(value)) specialised = false;
+            scratchValues.push_back(value);
+        }
+        size_t specialisedCount = 0;
+        for (Variant& v : program.variants) {
+            specialisedCount += v.specialised ? 1 : 0;
+            if (v.clip == clip && v.specialised == specialised && (!specialised || v.values == scratchValues))
+                return v.failed ? nullptr : &v;
+        }
+        if (specialised && specialisedCount >= kMaxSpecialisedVariants) {
+            // Many values (an animated constant?): the uniforms serve them all.
+            if (!clip) return nullptr;
+            for (Variant& v : program.variants)
+                if (v.clip && !v.specialised) return v.failed ? nullptr : &v;
+            specialised = false;
+        }
+        Variant v;
+        v.clip = clip;
+        v.specialised = specialised;
+        if (specialised) v.values = scratchValues;
+        const std::string source = VariantSource(program.fragmentSource, clip, program.constants,
+                                                 specialised ? &v.values : nullptr);
+        std::string error;
+        if (!Link(program.vertexSource.empty() ? nullptr : program.vertexSource.c_str(), source.c_str(), v.linked,
+                  error)) {
+            Log::Error("render: " + Label(program.label.c_str(), "shader") + " variant failed: " + error);
+            v.failed = true;
+        }
+        program.variants.push_back(std::move(v));
+        return program.variants.back().failed ? nullptr : &program.variants.back();
+    }
+
+    // The location of a material parameter in a variant, looked up once.
+    static GLint LocationIn(Variant& v, const std::string& name) {
+        for (const auto& [n, location] : v.locations)
+            if (n == name) return location;
+        const GLint location = glGetUniformLocation(v.linked.name, name.c_str());
+        v.locations.emplace_back(name, location);
+        return location;
     }
 
     const Program& ProgramOf(MaterialId id) {
@@ -294,7 +458,10 @@ struct Renderer::Impl {
             else glDisable(GL_BLEND);
             blendOn = batchBlend;
         }
-        const Program& program = ProgramOf(batchMaterial);
+        const Material* batchM = materials.GetValid(batchMaterial.id);
+        Program* own = batchM ? programs.GetValid(batchM->shader.id) : nullptr;
+        Variant* variant = own ? VariantFor(*own, *batchM, mask == MaskMode::Writing) : nullptr;
+        const Linked& program = variant ? variant->linked : static_cast<const Linked&>(ProgramOf(batchMaterial));
         glUseProgram(program.name);
         if (program.view >= 0) glUniform4fv(program.view, 1, view);
         if (program.alphaClip >= 0) glUniform1f(program.alphaClip, mask == MaskMode::Writing ? kMaskClip : kNoClip);
@@ -304,15 +471,18 @@ struct Renderer::Impl {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, batchTexture);
         glBindSampler(0, batchNearest ? nearestSampler : 0);
-        if (const Material* m = materials.GetValid(batchMaterial.id)) {
-            for (const FloatParam& p : m->floats)
-                if (p.location >= 0) glUniform1f(p.location, p.value);
+        if (const Material* m = batchM) {
+            for (const FloatParam& p : m->floats) {
+                const GLint location = variant ? LocationIn(*variant, p.name) : p.location;
+                if (location >= 0) glUniform1f(location, p.value);
+            }
             int unit = 1;
             for (const TextureParam& t : m->textures) {
                 const Texture* tex = textures.GetValid(t.texture.id);
                 glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + unit));
                 glBindTexture(GL_TEXTURE_2D, tex ? tex->name : whiteTexture);
-                if (t.location >= 0) glUniform1i(t.location, unit);
+                const GLint location = variant ? LocationIn(*variant, t.name) : t.location;
+                if (location >= 0) glUniform1i(location, unit);
                 ++unit;
             }
             glActiveTexture(GL_TEXTURE0);
@@ -427,7 +597,7 @@ Renderer::~Renderer() {
     if (!context_.MakeCurrent()) return;
     r.textures.ForEachValid([](Texture& t) { glDeleteTextures(1, &t.name); });
     r.targets.ForEachValid([](RenderTarget& t) { DeleteTargetBuffers(t); });
-    r.programs.ForEachValid([](Program& p) { glDeleteProgram(p.name); });
+    r.programs.ForEachValid([](Program& p) { DeleteProgram(p); });
     if (r.defaultProgram.name) glDeleteProgram(r.defaultProgram.name);
     if (r.plainProgram.name) glDeleteProgram(r.plainProgram.name);
     if (r.whiteTexture) glDeleteTextures(1, &r.whiteTexture);
@@ -715,14 +885,26 @@ ShaderId Renderer::MakeShader(const ShaderDesc& desc) {
         return {r.programs.Add(ResourceState::Failed, {})};
     }
     program.pointwise = desc.pointwise && desc.vertexSource == nullptr;
-    return {r.programs.Add(ResourceState::Valid, program)};
+    const std::string_view fragment = desc.fragmentSource ? desc.fragmentSource : std::string_view();
+    program.clipMarked = fragment.find("KN_ALPHA_CLIP") != std::string_view::npos;
+    for (std::string& name : DeclaredConstants(fragment)) {
+        if (DeclaresUniformFloat(fragment, name)) program.constants.push_back(std::move(name));
+        else Log::Error("render: " + Label(desc.label, "shader") + " declares the constant '" + name +
+                        "' without a line `uniform float " + name + ";`; it stays a uniform");
+    }
+    if (program.clipMarked || !program.constants.empty()) {
+        program.label = desc.label ? desc.label : "";
+        program.vertexSource = desc.vertexSource ? desc.vertexSource : "";
+        program.fragmentSource = std::string(fragment);
+    }
+    return {r.programs.Add(ResourceState::Valid, std::move(program))};
 }
 
 void Renderer::DestroyShader(ShaderId shader) {
     Impl& r = *impl_;
     if (Program* p = r.programs.GetValid(shader.id)) {
         r.Flush();
-        glDeleteProgram(p->name);
+        DeleteProgram(*p);
     }
     r.programs.Remove(shader.id);
 }

@@ -49,6 +49,14 @@ struct RenderTargetDesc {
 // what SetTime was last given: the engine's frame clock, so offline renders animate the same
 // on every run) and `uniform vec4 kn_TexelSize` (1/width, 1/height, width, height of the
 // quad's texture; 1 × 1 for a plain colour quad), for programs that sample neighbours.
+// Variants, made on first use and kept with the program:
+// - A stage whose alpha test sits inside `#ifdef KN_ALPHA_CLIP` is compiled without it, and
+//   with KN_ALPHA_CLIP defined for drawing mask shapes only: a stage that cannot discard is
+//   cheaper to rasterise (software rasterisers take an opaque quad's fast path).
+// - `#pragma kn_constant NAME...` names `uniform float NAME;` lines whose values choose among
+//   code paths (a shape, a direction): each draw uses a copy compiled with NAME as a constant
+//   of its material's value, so the compiler drops the paths not taken (rasterisers without
+//   branching would run them all). Up to 8 value sets a program; past that the uniforms serve.
 struct ShaderDesc {
     const char* vertexSource = nullptr;    // null: the default quad vertex stage
     const char* fragmentSource = nullptr;  // null: texture × tint

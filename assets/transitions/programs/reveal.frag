@@ -8,6 +8,8 @@ uniform float angle;
 uniform float softness;
 uniform float count;
 uniform float invert;
+// A clip sets the shape and the direction once: each draw runs only its own shape's code.
+#pragma kn_constant shape invert
 
 const float PI = 3.14159265;
 

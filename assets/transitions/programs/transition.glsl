@@ -48,6 +48,8 @@ float Noise(vec2 p) {
 void Finish(vec4 c, float coverage) {
     c *= v_color;
     c.a *= clamp(coverage, 0.0, 1.0);
-    if (c.a <= kn_AlphaClip) discard;
+#ifdef KN_ALPHA_CLIP
+    if (c.a <= kn_AlphaClip) discard;  // mask shapes only
+#endif
     kn_FragColor = c;
 }

@@ -1,0 +1,205 @@
+// Programs drawn through variants: constants compiled in from the material's values, and the
+// alpha test compiled in only for mask shapes. What shows must be what the plain program with
+// uniforms would show, in every case.
+#include <string>
+#include <vector>
+
+#include "engine/log/Log.h"
+#include "tests/engine/render/RenderTestFixture.h"
+
+namespace kn::test {
+namespace {
+
+// `mode` picks the colour's recipe (a branch per value, as a transition's shape does); `level`
+// is an ordinary parameter that must still reach every variant; `fade` a second constant.
+constexpr const char* kModes = R"(#version 300 es
+precision highp float;
+uniform float mode;
+uniform float level;
+  uniform float fade;  
+in vec2 v_uv;
+out vec4 color;
+#pragma kn_constant mode fade
+void main() {
+    int k = int(mode + 0.5);
+    vec3 c = vec3(0.0);
+    if (k == 0) c = vec3(level, 0.0, 0.0);
+    else if (k == 1) c = vec3(0.0, level, 0.0);
+    else if (k == 2) c = vec3(0.0, 0.0, level);
+    else c = vec3(float(k) / 16.0, level, 1.0);
+    color = vec4(c * (1.0 - fade), 1.0);
+}
+)";
+
+std::array<int, 4> Expected(int mode, float level, float fade) {
+    auto byte = [](float v) { return static_cast<int>(v * 255.0f + 0.5f); };
+    float r = 0, g = 0, b = 0;
+    if (mode == 0) r = level;
+    else if (mode == 1) g = level;
+    else if (mode == 2) b = level;
+    else r = static_cast<float>(mode) / 16.0f, g = level, b = 1.0f;
+    return {byte(r * (1 - fade)), byte(g * (1 - fade)), byte(b * (1 - fade)), 255};
+}
+
+// Strips of one pass, each a material of its own: more value sets than the program keeps
+// variants of, values never set (read as 0), fractions and negatives rounding to a mode.
+TEST_F(RenderTest, ConstantsTakeEachMaterialsOwnValue) {
+    ShaderId shader = renderer_->MakeShader({.fragmentSource = kModes, .label = "modes"});
+    ASSERT_EQ(renderer_->State(shader), ResourceState::Valid);
+    struct Strip {
+        float mode;
+        bool setMode;
+        float level;
+        float fade;
+    };
+    const std::vector<Strip> strips = {
+        {0, false, 0.8f, 0.0f}, {1, true, 0.6f, 0.0f}, {2, true, 1.0f, 0.5f},  {3, true, 0.2f, 0.0f},
+        {1.2f, true, 0.4f, 0.25f}, {4, true, 0.9f, 0.0f}, {5, true, 0.5f, 0.0f}, {6, true, 0.3f, 0.0f},
+        {7, true, 0.7f, 0.0f}, {8, true, 0.1f, 0.0f}, {9, true, 1.0f, 0.0f},   {10, true, 0.5f, 0.0f},
+        {-0.2f, true, 1.0f, 0.75f}, {2, true, 0.6f, 0.0f}, {11, true, 0.25f, 0.0f}, {3, true, 0.9f, 0.5f}};
+    std::vector<MaterialId> materials;
+    for (const Strip& s : strips) {
+        MaterialId m = renderer_->MakeMaterial({.shader = shader});
+        if (s.setMode) renderer_->SetFloat(m, "mode", s.mode);
+        renderer_->SetFloat(m, "level", s.level);
+        renderer_->SetFloat(m, "fade", s.fade);
+        materials.push_back(m);
+    }
+    for (int round = 0; round < 2; ++round) {  // the second round draws through kept variants
+        SCOPED_TRACE(round);
+        renderer_->BeginPass({.clearColor = Color::Black()});
+        for (size_t i = 0; i < strips.size(); ++i) {
+            Quad q = ColorQuad(static_cast<float>(i) * 4.0f, 0, 4, 64, Color::White());
+            q.material = materials[i];
+            renderer_->Draw(q);
+        }
+        renderer_->EndPass();
+        Image image;
+        ASSERT_TRUE(renderer_->ReadDefaultTarget(image));
+        for (size_t i = 0; i < strips.size(); ++i) {
+            const Strip& s = strips[i];
+            const int mode = static_cast<int>(s.mode + 0.5f);
+            EXPECT_TRUE(Near(At(image, static_cast<int>(i) * 4 + 2, 32), Expected(mode, s.level, s.fade)))
+                << "strip " << i;
+        }
+    }
+}
+
+// A constant changed between draws of the same material: each quad shows the value it was
+// drawn with.
+TEST_F(RenderTest, ConstantChangedBetweenDrawsShowsBothValues) {
+    ShaderId shader = renderer_->MakeShader({.fragmentSource = kModes});
+    MaterialId m = renderer_->MakeMaterial({.shader = shader});
+    renderer_->SetFloat(m, "level", 1.0f);
+    renderer_->SetFloat(m, "mode", 0.0f);
+    renderer_->BeginPass({.clearColor = Color::Black()});
+    Quad left = ColorQuad(0, 0, 32, 64, Color::White());
+    left.material = m;
+    renderer_->Draw(left);
+    renderer_->SetFloat(m, "mode", 2.0f);
+    Quad right = ColorQuad(32, 0, 32, 64, Color::White());
+    right.material = m;
+    renderer_->Draw(right);
+    renderer_->EndPass();
+    Image image;
+    ASSERT_TRUE(renderer_->ReadDefaultTarget(image));
+    EXPECT_TRUE(Near(At(image, 16, 32), kRed));
+    EXPECT_TRUE(Near(At(image, 48, 32), kBlue));
+}
+
+TEST_F(RenderTest, ConstantWithoutItsUniformLineIsReportedAndStaysAUniform) {
+    const std::string source = std::string(kModes) + "#pragma kn_constant missing\n";
+    LogCapture log;
+    ShaderId shader = renderer_->MakeShader({.fragmentSource = source.c_str(), .label = "modes"});
+    ASSERT_EQ(renderer_->State(shader), ResourceState::Valid);
+    EXPECT_TRUE(log.ContainsPrefix(LogLevel::Error, "render: shader 'modes' declares the constant 'missing'"));
+    MaterialId m = renderer_->MakeMaterial({.shader = shader});
+    renderer_->SetFloat(m, "mode", 1.0f);
+    renderer_->SetFloat(m, "level", 1.0f);
+    renderer_->BeginPass({.clearColor = Color::Black()});
+    Quad q = ColorQuad(0, 0, 64, 64, Color::White());
+    q.material = m;
+    renderer_->Draw(q);
+    renderer_->EndPass();
+    Image image;
+    ASSERT_TRUE(renderer_->ReadDefaultTarget(image));
+    EXPECT_TRUE(Near(At(image, 32, 32), kGreen));
+}
+
+// The alpha test of a program that keeps it behind KN_ALPHA_CLIP: mask shapes drawn with the
+// program leave its transparent texels out, whether or not the program also has constants and
+// whether or not the same program drew pictures before (its variant without the test).
+constexpr const char* kClipped = R"(#version 300 es
+precision highp float;
+uniform sampler2D kn_MainTex;
+uniform float kn_AlphaClip;
+uniform float gain;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 color;
+void main() {
+    vec4 c = texture(kn_MainTex, v_uv) * v_color * vec4(gain, gain, gain, 1.0);
+#ifdef KN_ALPHA_CLIP
+    if (c.a <= kn_AlphaClip) discard;
+#endif
+    color = c;
+}
+)";
+
+struct ClipCase {
+    const char* name;
+    bool constantGain;  // `gain` declared a constant
+    bool drawnBefore;   // the program drew a picture in the pass before the mask
+};
+
+class ClippedPrograms : public RenderTest, public ::testing::WithParamInterface<ClipCase> {};
+
+TEST_P(ClippedPrograms, MaskShapesLeaveTransparentTexelsOut) {
+    const ClipCase& c = GetParam();
+    std::string source = kClipped;
+    if (c.constantGain) source += "#pragma kn_constant gain\n";
+    ShaderId shader = renderer_->MakeShader({.fragmentSource = source.c_str(), .label = "clipped"});
+    ASSERT_EQ(renderer_->State(shader), ResourceState::Valid);
+    MaterialId m = renderer_->MakeMaterial({.shader = shader});
+    renderer_->SetFloat(m, "gain", 1.0f);
+    // 2×1: left texel opaque white, right texel transparent.
+    const uint8_t pixels[] = {255, 255, 255, 255, 255, 255, 255, 0};
+    TextureId picture = renderer_->MakeTexture({.width = 2, .height = 1, .pixels = pixels,
+                                                .filter = TextureFilter::Nearest});
+    const RenderTargetId offscreen = renderer_->MakeRenderTarget({.width = 64, .height = 64});
+    for (RenderTargetId target : {RenderTargetId{}, offscreen}) {
+        SCOPED_TRACE(target ? "render target" : "default target");
+        renderer_->BeginPass({.target = target, .clearColor = Color::Black()});
+        if (c.drawnBefore) {
+            Quad before = ColorQuad(0, 48, 64, 16, Color::White());
+            before.texture = picture;
+            before.material = m;
+            renderer_->Draw(before);  // the top strip: white on the left, nothing on the right
+        }
+        renderer_->BeginMask();
+        Quad shape = ColorQuad(0, 0, 64, 48, Color::White());
+        shape.texture = picture;
+        shape.material = m;
+        renderer_->Draw(shape);
+        renderer_->BeginMaskedContent();
+        renderer_->Draw(ColorQuad(0, 0, 64, 64, {0, 1, 0, 1}));
+        renderer_->EndMask();
+        renderer_->EndPass();
+        Image image;
+        ASSERT_TRUE(target ? renderer_->ReadPixels(target, image) : renderer_->ReadDefaultTarget(image));
+        EXPECT_TRUE(Near(At(image, 16, 24), kGreen));
+        EXPECT_TRUE(Near(At(image, 48, 24), {0, 0, 0, 255}));
+        EXPECT_TRUE(Near(At(image, 16, 56), c.drawnBefore ? std::array<int, 4>{255, 255, 255, 255}
+                                                          : std::array<int, 4>{0, 0, 0, 255}));
+        EXPECT_TRUE(Near(At(image, 48, 56), {0, 0, 0, 255}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RenderTest, ClippedPrograms,
+    ::testing::Values(ClipCase{"Plain", false, false}, ClipCase{"AfterDrawing", false, true},
+                      ClipCase{"WithAConstant", true, false}, ClipCase{"WithAConstantAfterDrawing", true, true}),
+    [](const ::testing::TestParamInfo<ClipCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace kn::test
