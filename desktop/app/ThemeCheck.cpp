@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include <sstream>
 #include <string_view>
 #include <system_error>
+#include <thread>
 
 #include <nlohmann/json.hpp>
 
@@ -213,26 +215,57 @@ public:
         return path;
     }
 
+    // Decoding is the slow part of the check (a 12-megapixel JPEG takes tens of milliseconds
+    // even at 1/8 scale), so each decode is queued here and run by DecodeQueued on a few
+    // threads; its problem takes the place in the report it would have had inline.
     void Picture(const std::string& place, const fs::path& path) {
         if (!options_.decodeMedia) return;
-        // Decoded small: a JPEG at 1/8 scale is enough to know that it decodes.
-        kn::DecodeOptions small;
-        small.minWidth = 1;
-        small.minHeight = 1;
-        kn::DecodeResult decoded = kn::ImageDecoder::DecodeFile(path.string(), small);
-        if (!decoded.Ok()) Error(place, "not a picture that can be shown: " + TerminalText(decoded.error));
+        Queue(place, [path] {
+            // Decoded small: a JPEG at 1/8 scale is enough to know that it decodes.
+            kn::DecodeOptions small;
+            small.minWidth = 1;
+            small.minHeight = 1;
+            kn::DecodeResult decoded = kn::ImageDecoder::DecodeFile(path.string(), small);
+            return decoded.Ok() ? std::string() : "not a picture that can be shown: " + TerminalText(decoded.error);
+        });
     }
 
     void Music(const std::string& place, const fs::path& path) {
         if (!options_.decodeMedia) return;
-        kn::AudioDecodeResult decoded = kn::AudioDecoder::DecodeStart(path.string(), kMusicCheckSeconds);
-        if (!decoded.Ok()) Error(place, "music that cannot be played: " + TerminalText(decoded.error));
+        Queue(place, [path] {
+            kn::AudioDecodeResult decoded = kn::AudioDecoder::DecodeStart(path.string(), kMusicCheckSeconds);
+            return decoded.Ok() ? std::string() : "music that cannot be played: " + TerminalText(decoded.error);
+        });
     }
 
     void Video(const std::string& place, const fs::path& path) {
         if (!options_.decodeMedia) return;
-        const std::string problem = MediaProbe::FirstVideoFrameProblem(path.string());
-        if (!problem.empty()) Error(place, "a video that cannot be played: " + TerminalText(problem));
+        Queue(place, [path] {
+            const std::string problem = MediaProbe::FirstVideoFrameProblem(path.string());
+            return problem.empty() ? problem : "a video that cannot be played: " + TerminalText(problem);
+        });
+    }
+
+    // Runs the queued decodes, at most `threads` at once (each holds a whole file and a small
+    // picture), and puts each problem where it was queued, in the order of the theme.
+    void DecodeQueued(unsigned threads) {
+        std::vector<std::string> problems(decodes_.size());
+        std::atomic<size_t> next{0};
+        auto work = [&] {
+            for (size_t i; (i = next++) < decodes_.size();) problems[i] = decodes_[i].check();
+        };
+        std::vector<std::thread> workers;
+        const size_t extra = std::min<size_t>(std::max(1u, threads), decodes_.size());
+        for (size_t t = 1; t < extra; ++t) workers.emplace_back(work);
+        work();
+        for (std::thread& w : workers) w.join();
+        // From the last, so the positions of the earlier ones still hold.
+        for (size_t i = decodes_.size(); i-- > 0;) {
+            if (problems[i].empty()) continue;
+            report_.issues.insert(report_.issues.begin() + static_cast<std::ptrdiff_t>(decodes_[i].at),
+                                  ThemeIssue{true, decodes_[i].place, std::move(problems[i])});
+        }
+        decodes_.clear();
     }
 
     void Package(const std::string& place, const fs::path& path) {
@@ -352,8 +385,18 @@ public:
     }
 
 private:
+    struct Decode {
+        size_t at;  // the report's issue count when it was queued
+        std::string place;
+        std::function<std::string()> check;  // the problem, or empty
+    };
+    void Queue(const std::string& place, std::function<std::string()> check) {
+        decodes_.push_back({report_.issues.size(), place, std::move(check)});
+    }
+
     ThemeReport& report_;
     const ThemeCheckOptions& options_;
+    std::vector<Decode> decodes_;
     fs::path base_;
 };
 
@@ -428,6 +471,7 @@ ThemeReport CheckTheme(const fs::path& themeFile, const ThemeCheckOptions& optio
     }
     Checker checker(report, options, fs::absolute(themeFile).parent_path());
     checker.Theme(theme);
+    checker.DecodeQueued(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
     return report;
 }
 

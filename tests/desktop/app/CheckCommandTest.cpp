@@ -85,6 +85,37 @@ TEST(CheckCommand, ThemesWithoutPicturesOrMusicAndBrokenFiles) {
     }
 }
 
+// Pictures and music are decoded side by side, but each problem keeps its place in the theme's
+// order among the others.
+TEST(CheckCommand, DecodingProblemsKeepTheThemesOrder) {
+    ThemeFolder f;
+    f.Picture("good.png");
+    std::ofstream(f.File("noise.mp3")) << std::string(4000, 'x');
+    std::ofstream(f.File("broken.png")) << "not a picture";
+    Json theme = f.Simple(5, "noise.mp3");
+    for (int i : {0, 2, 3}) theme["imageList"][i]["url"] = "broken.png";
+    theme["imageList"][1]["url"] = "good.png";
+    theme["imageList"][1]["fontColor"] = "reddish";
+    theme["imageList"][4]["url"] = "missing.jpg";
+    const CommandResult r = Kinora("check " + Quote(f.Theme(theme)));
+    EXPECT_EQ(r.exitCode, 1) << r.output;
+    size_t last = 0;
+    for (const char* line : {
+             "audiopath: music that cannot be played",
+             "imageList[0].url: not a picture that can be shown",
+             "imageList[1].fontColor: 'reddish' is not a colour",
+             "imageList[2].url: not a picture that can be shown",
+             "imageList[3].url: not a picture that can be shown",
+             "imageList[4].url: no such file",
+         }) {
+        const size_t at = r.output.find(line);
+        ASSERT_NE(at, std::string::npos) << line << "\n" << r.output;
+        EXPECT_GT(at, last) << line << " out of order\n" << r.output;
+        last = at;
+    }
+    EXPECT_EQ(r.output.find("imageList[1].url"), std::string::npos) << r.output;
+}
+
 TEST(CheckCommand, AGoodThemePassesAndWarningsDoNotFail) {
     ThemeFolder f;
     f.Music("m.wav", 0.5);
