@@ -113,7 +113,7 @@ struct GpuFrameReader::Gl {
 };
 
 GpuFrameReader::GpuFrameReader(kn::Renderer& renderer, Way way)
-    : renderer_(renderer), cpuReader_(renderer),
+    : renderer_(renderer),
       cpuOnly_(way == Way::Cpu || (way == Way::Default && SoftwareRenderer())) {}
 
 bool GpuFrameReader::SoftwareRenderer() {
@@ -191,12 +191,13 @@ bool GpuFrameReader::Prepare(int width, int height) {
 }
 
 bool GpuFrameReader::TakeCpu(uint32_t glName, VideoEncoder& encoder, std::string& error) {
-    int width = 0, height = 0;
-    if (!cpuReader_.Read(glName, width, height, rgba_)) {
+    // One buffer, read into and converted from in turn: the encoder converts the frame to YUV
+    // before PushFrame returns.
+    if (!renderer_.ReadNativeTexture(glName, picture_)) {
         error = "cannot read the pixels of texture " + std::to_string(glName);
         return false;
     }
-    if (!encoder.PushFrame(rgba_.data(), width, height)) {
+    if (!encoder.PushFrame(picture_.pixels.data(), picture_.width, picture_.height)) {
         error = encoder.LastError();
         return false;
     }

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "desktop/capture/RendererPixelReader.h"
+#include "engine/render/Image.h"
 #include "desktop/host/FrameSource.h"
 
 namespace kn {
@@ -56,8 +56,7 @@ private:
     bool CompleteOldest(VideoEncoder& encoder, std::string& error);
 
     kn::Renderer& renderer_;
-    RendererPixelReader cpuReader_;
-    std::vector<uint8_t> rgba_;
+    kn::Image picture_;  // the CPU way's read-back
     bool cpuOnly_;
     std::unique_ptr<Gl> gl_;
     int64_t gpuFrames_ = 0;

@@ -31,7 +31,9 @@ struct VideoEncoderSettings {
     // time on a desktop CPU at a quality that suits the bit rates the app asks for.
     std::string preset = "veryfast";
     int threads = 0;          // libx264 threads; 0: DefaultThreads(width, height)
-    int queueFrames = 6;      // frames that may wait for the worker before the caller blocks
+    // Frames that may wait for the worker before the caller blocks: enough to ride out a slow
+    // frame on either side (1.4 MB each at 720 x 1280).
+    int queueFrames = 4;
 };
 
 class VideoEncoder {
