@@ -1,0 +1,211 @@
+// The live preview's frame on this machine: the system runs headless as `kinora preview` runs
+// it (the host session up to the loaded theme in its editing screen, the screen pass drawn
+// every frame at 720 x 1280, the finished screen read back as the window does), with the demo
+// theme (every sample effect on: particles, equalizer, frame, overlay, the vintage filter,
+// captions, transitions). Frames are stepped on the fixed 60 fps clock as fast as they go, each
+// finished with glFinish, so what is timed is everything one shown frame costs. Prints the
+// distribution of frame times (median, 95th percentile, worst) and the frame rate the median
+// and the mean allow, for the whole frame, for frames at rest (one picture) and in a transition
+// (moving: both pictures, the transition's program), and for the parts of a frame:
+//   step      Engine::Step (the system's update and the draw calls handed to the driver)
+//   finish    glFinish after it (the rasteriser finishing the frame)
+//   read-back the finished screen read into memory, as the window shows it
+//
+//   live_bench [--theme FILE] [--frames N] [--warmup N] [--cores N] [--hide PATH]... [--no-draw]
+//              [--no-readback] [--shot FILE.png] [--tree DEPTH] [--times FILE]
+// --cores N pins the run to N of the cores it may use (and LP_NUM_THREADS to N unless set);
+// --hide deactivates a scene object after the load (a path as host scripts name objects), to
+// see what a piece of the screen costs; --no-draw draws nothing (the system's update alone);
+// --shot writes the last frame's screen; --tree prints the scene's objects after the load;
+// --times writes each frame's time (frame and step, ms), one frame a line.
+#include <GLES3/gl3.h>
+#include <sched.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <numeric>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/app/HostSession.h"
+#include "desktop/app/ThemeMessage.h"
+#include "desktop/runtime/ScreenProbe.h"
+#include "desktop/runtime/SystemRuntime.h"
+#include "engine/animation/AnimationPlayer.h"
+#include "engine/log/Log.h"
+#include "engine/render/Image.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/GameObject.h"
+#include "system/slideshow/TransitionManager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+struct Options {
+    fs::path theme = fs::path(KINORA_EXAMPLES_DIR) / "demo-theme.json";
+    int frames = 600;  // 10 s of the theme: every picture, transitions and rests
+    int warmup = 30;
+    int cores = 0;
+    std::vector<std::string> hide;
+    bool draw = true;
+    bool readback = true;
+    fs::path shot;
+    int tree = -1;  // print the scene's tree this deep after the load
+    fs::path times;  // every frame's time, one a line (ms)
+};
+
+bool ParseOptions(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+        const char* v = nullptr;
+        if (a == "--theme" && (v = value())) o.theme = v;
+        else if (a == "--frames" && (v = value())) o.frames = std::max(1, std::atoi(v));
+        else if (a == "--warmup" && (v = value())) o.warmup = std::max(0, std::atoi(v));
+        else if (a == "--cores" && (v = value())) o.cores = std::max(0, std::atoi(v));
+        else if (a == "--hide" && (v = value())) o.hide.emplace_back(v);
+        else if (a == "--shot" && (v = value())) o.shot = v;
+        else if (a == "--tree" && (v = value())) o.tree = std::atoi(v);
+        else if (a == "--times" && (v = value())) o.times = v;
+        else if (a == "--no-draw") o.draw = false;
+        else if (a == "--no-readback") o.readback = false;
+        else {
+            std::fprintf(stderr, "live_bench: unknown or incomplete option %s\n", a.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+// Keeps the first `cores` cores of the ones this process may run on.
+bool PinToCores(int cores) {
+    cpu_set_t allowed;
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return false;
+    cpu_set_t pinned;
+    CPU_ZERO(&pinned);
+    int kept = 0;
+    for (int c = 0; c < CPU_SETSIZE && kept < cores; ++c)
+        if (CPU_ISSET(c, &allowed)) CPU_SET(c, &pinned), ++kept;
+    if (kept < cores) return false;
+    if (!std::getenv("LP_NUM_THREADS")) setenv("LP_NUM_THREADS", std::to_string(cores).c_str(), 1);
+    return sched_setaffinity(0, sizeof pinned, &pinned) == 0;
+}
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void PrintLine(const char* what, std::vector<double> ms) {
+    if (ms.empty()) return;
+    std::sort(ms.begin(), ms.end());
+    auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<size_t>(q * static_cast<double>(ms.size())))]; };
+    const double mean = std::accumulate(ms.begin(), ms.end(), 0.0) / static_cast<double>(ms.size());
+    std::printf("%-9s %4zu median %6.2f ms  p95 %6.2f ms  worst %6.2f ms  mean %6.2f ms", what, ms.size(), at(0.5), at(0.95),
+                ms.back(), mean);
+    if (std::strcmp(what, "step") != 0 && std::strcmp(what, "finish") != 0 && std::strcmp(what, "read-back") != 0)
+        std::printf("  -> %5.1f fps (median), %5.1f fps (mean), %5.1f fps (p95)", 1000.0 / at(0.5), 1000.0 / mean,
+                    1000.0 / at(0.95));
+    std::printf("\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!ParseOptions(argc, argv, o)) return 2;
+    if (o.cores > 0 && !PinToCores(o.cores)) {
+        std::fprintf(stderr, "live_bench: cannot keep to %d cores\n", o.cores);
+        return 2;
+    }
+    kn::Log::SetConsoleEnabled(false);  // the system's own diagnostic lines
+    std::string error;
+    std::optional<kinora::PluginResponse> theme = kinora::desktop::LoadThemeFile(o.theme, error);
+    if (!theme) {
+        std::fprintf(stderr, "live_bench: %s: %s\n", o.theme.c_str(), error.c_str());
+        return 1;
+    }
+    std::optional<std::string> catalogue =
+        kinora::desktop::LoadCatalogueFile(kinora::desktop::DefaultCataloguePath(), error);
+    if (!catalogue) {
+        std::fprintf(stderr, "live_bench: catalogue: %s\n", error.c_str());
+        return 1;
+    }
+
+    kinora::desktop::RuntimeOptions runtime;
+    runtime.drawOnlyWhatIsTaken = false;  // the preview shows the screen every frame
+    std::unique_ptr<kinora::desktop::SystemRuntime> rt = kinora::desktop::SystemRuntime::Create(runtime, error);
+    if (!rt) {
+        std::fprintf(stderr, "live_bench: %s\n", error.c_str());
+        return 1;
+    }
+    kinora::desktop::HostSession session(*rt, nullptr);
+    if (!session.OpenTheme(*catalogue, theme->ToJson(), error)) {
+        std::fprintf(stderr, "live_bench: %s\n", error.c_str());
+        return 1;
+    }
+    if (o.tree >= 0)
+        if (std::optional<std::string> tree = session.probe().Describe("", o.tree, error)) std::printf("%s", tree->c_str());
+    for (const std::string& path : o.hide) {
+        kn::GameObject* object = session.probe().Find(path, error);
+        if (!object) {
+            std::fprintf(stderr, "live_bench: --hide %s: %s\n", path.c_str(), error.c_str());
+            return 2;
+        }
+        object->SetActive(false);
+    }
+    rt->ui().SetScreenShown(o.draw);
+
+    kn::Engine& engine = rt->engine();
+    kn::Image screen;
+    // Frames in a transition draw both pictures; at rest one.
+    const kinora::TransitionManager* transitions = kinora::TransitionManager::instance.get();
+    const kn::AnimationPlayer* animator = transitions ? transitions->transitionAnimator.get() : nullptr;
+    std::vector<double> frame, step, finish, read, rest, moving;
+    frame.reserve(static_cast<size_t>(o.frames));
+    step.reserve(static_cast<size_t>(o.frames));
+    finish.reserve(static_cast<size_t>(o.frames));
+    read.reserve(static_cast<size_t>(o.frames));
+    for (int i = -o.warmup; i < o.frames; ++i) {
+        const Clock::time_point t0 = Clock::now();
+        engine.Step();
+        const Clock::time_point t1 = Clock::now();
+        glFinish();
+        const Clock::time_point t2 = Clock::now();
+        if (o.draw && o.readback) rt->renderer().ReadDefaultTarget(screen);
+        const Clock::time_point t3 = Clock::now();
+        if (i < 0) continue;
+        frame.push_back(Ms(t3 - t0));
+        (animator && animator->IsPlaying() ? moving : rest).push_back(Ms(t3 - t0));
+        step.push_back(Ms(t1 - t0));
+        finish.push_back(Ms(t2 - t1));
+        read.push_back(Ms(t3 - t2));
+    }
+    if (!o.shot.empty() && o.draw) {
+        if (!rt->renderer().ReadDefaultTarget(screen) || !kinora::desktop::ScreenProbe::WritePng(o.shot, screen, error))
+            std::fprintf(stderr, "live_bench: --shot %s: %s\n", o.shot.c_str(), error.c_str());
+    }
+
+    if (!o.times.empty())
+        if (FILE* f = std::fopen(o.times.c_str(), "w")) {
+            for (size_t i = 0; i < frame.size(); ++i) std::fprintf(f, "%zu %.2f %.2f\n", i, frame[i], step[i]);
+            std::fclose(f);
+        }
+    const char* lp = std::getenv("LP_NUM_THREADS");
+    cpu_set_t cores;
+    const int coreCount = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+    std::printf("live_bench: %s, %d frames of 720 x 1280 (after %d), %d cores, LP_NUM_THREADS=%s%s\n",
+                o.theme.filename().c_str(), o.frames, o.warmup, coreCount, lp ? lp : "unset",
+                o.draw ? "" : ", nothing drawn");
+    PrintLine("frame", frame);
+    PrintLine("at rest", rest);
+    PrintLine("moving", moving);
+    PrintLine("step", step);
+    PrintLine("finish", finish);
+    if (o.draw && o.readback) PrintLine("read-back", read);
+    return 0;
+}
