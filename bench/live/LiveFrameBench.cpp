@@ -4,7 +4,8 @@
 // theme (every sample effect on: particles, equalizer, frame, overlay, the vintage filter,
 // captions, transitions). Frames are stepped on the fixed 60 fps clock as fast as they go, each
 // finished with glFinish, so what is timed is everything one shown frame costs. Prints the
-// distribution of frame times (median, 95th percentile, worst) and the frame rate the median
+// distribution of frame times (median, 95th percentile, worst), the CPU time a frame takes on
+// all threads, and the frame rate the median
 // and the mean allow, for the whole frame, for frames at rest (one picture) and in a transition
 // (moving: both pictures, the transition's program), and for the parts of a frame:
 //   step      Engine::Step (the system's update and the draw calls handed to the driver)
@@ -12,14 +13,17 @@
 //   read-back the finished screen read into memory, as the window shows it
 //
 //   live_bench [--theme FILE] [--frames N] [--warmup N] [--cores N] [--hide PATH]... [--no-draw]
-//              [--no-readback] [--shot FILE.png] [--tree DEPTH] [--times FILE]
+//              [--no-readback] [--camera-image] [--shot FILE.png] [--tree DEPTH] [--times FILE]
 // --cores N pins the run to N of the cores it may use (and LP_NUM_THREADS to N unless set);
 // --hide deactivates a scene object after the load (a path as host scripts name objects), to
 // see what a piece of the screen costs; --no-draw draws nothing (the system's update alone);
+// --camera-image draws the main camera's image every frame and copies it onto the screen (as
+// when a recording takes it) instead of drawing its layers straight onto the screen;
 // --shot writes the last frame's screen; --tree prints the scene's objects after the load;
 // --times writes each frame's time (frame and step, ms), one frame a line.
 #include <GLES3/gl3.h>
 #include <sched.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -56,6 +60,7 @@ struct Options {
     std::vector<std::string> hide;
     bool draw = true;
     bool readback = true;
+    bool cameraImage = false;  // draw the camera's image and copy it to the screen every frame
     fs::path shot;
     int tree = -1;  // print the scene's tree this deep after the load
     fs::path times;  // every frame's time, one a line (ms)
@@ -76,6 +81,7 @@ bool ParseOptions(int argc, char** argv, Options& o) {
         else if (a == "--times" && (v = value())) o.times = v;
         else if (a == "--no-draw") o.draw = false;
         else if (a == "--no-readback") o.readback = false;
+        else if (a == "--camera-image") o.cameraImage = true;
         else {
             std::fprintf(stderr, "live_bench: unknown or incomplete option %s\n", a.c_str());
             return false;
@@ -96,6 +102,13 @@ bool PinToCores(int cores) {
     if (kept < cores) return false;
     if (!std::getenv("LP_NUM_THREADS")) setenv("LP_NUM_THREADS", std::to_string(cores).c_str(), 1);
     return sched_setaffinity(0, sizeof pinned, &pinned) == 0;
+}
+
+// CPU time of the whole process (the main thread and the rasteriser's threads).
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
@@ -159,6 +172,7 @@ int main(int argc, char** argv) {
         object->SetActive(false);
     }
     rt->ui().SetScreenShown(o.draw);
+    rt->ui().SetMainCameraOnScreen(!o.cameraImage);  // as the preview window draws
 
     kn::Engine& engine = rt->engine();
     kn::Image screen;
@@ -170,7 +184,9 @@ int main(int argc, char** argv) {
     step.reserve(static_cast<size_t>(o.frames));
     finish.reserve(static_cast<size_t>(o.frames));
     read.reserve(static_cast<size_t>(o.frames));
+    double cpuStart = 0.0;
     for (int i = -o.warmup; i < o.frames; ++i) {
+        if (i == 0) cpuStart = CpuSeconds();
         const Clock::time_point t0 = Clock::now();
         engine.Step();
         const Clock::time_point t1 = Clock::now();
@@ -185,6 +201,7 @@ int main(int argc, char** argv) {
         finish.push_back(Ms(t2 - t1));
         read.push_back(Ms(t3 - t2));
     }
+    const double cpuMs = 1000.0 * (CpuSeconds() - cpuStart) / static_cast<double>(o.frames);
     if (!o.shot.empty() && o.draw) {
         if (!rt->renderer().ReadDefaultTarget(screen) || !kinora::desktop::ScreenProbe::WritePng(o.shot, screen, error))
             std::fprintf(stderr, "live_bench: --shot %s: %s\n", o.shot.c_str(), error.c_str());
@@ -207,5 +224,6 @@ int main(int argc, char** argv) {
     PrintLine("step", step);
     PrintLine("finish", finish);
     if (o.draw && o.readback) PrintLine("read-back", read);
+    std::printf("cpu       %.2f ms a frame (all threads)\n", cpuMs);
     return 0;
 }

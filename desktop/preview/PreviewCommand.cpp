@@ -109,6 +109,9 @@ int RunPreview(const PreviewOptions& options, std::ostream& out, std::ostream& e
     std::unique_ptr<SystemRuntime> rt = SystemRuntime::Create(runtime, error);
     if (!rt) return fail(error);
     kn::Engine& engine = rt->engine();
+    // The window shows the screen: the theme's layers go straight onto it unless a frame's
+    // camera image is taken (a save records it).
+    rt->ui().SetMainCameraOnScreen(true);
 
     SoundOutput sound;
     if (std::string why; !sound.Open(why)) {

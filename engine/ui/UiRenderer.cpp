@@ -132,38 +132,57 @@ void UiRenderer::RenderFrame() {
     const int rw = renderingWidth(), rh = renderingHeight();
     const bool requested = imagesRequested_;
     imagesRequested_ = false;
+    Camera* main = MainCamera();
+    // The main camera drawn straight onto the screen, this frame: see the header.
+    bool mainOnScreen = false;
     for (Camera* cam : cameras_) {
         if (!PrepareImage(*cam, rw, rh)) {
             cam->RunAfterRender();  // hooks see no image (handle 0) and report it their way
             continue;
         }
         if (!screenShown_ && !requested && !cam->WantsImage()) continue;
+        if (cam == main && mainCameraOnScreen_ && screenShown_ && !requested && rw == screenWidth() &&
+            rh == screenHeight() && cam->backgroundColor.a >= 1.0f && !cam->WantsImage()) {
+            // Its hooks take no image this frame (none wants it), so they run as they would
+            // after the image was drawn.
+            mainOnScreen = true;
+            cam->RunAfterRender();
+            continue;
+        }
 
         ++cameraPasses_;
         renderer_.BeginPass({.target = cam->target, .clearColor = cam->backgroundColor});
-        for (Canvas* canvas : canvases_) {
-            if (canvas->renderMode != CanvasMode::Camera) continue;
-            Camera* named = canvas->worldCamera.get();
-            if (named == cam || (!named && cam == MainCamera()))
-                DrawLayer(*canvas, static_cast<float>(rw), static_cast<float>(rh));
-        }
+        DrawCameraLayers(*cam, static_cast<float>(rw), static_cast<float>(rh));
         renderer_.EndPass();
         cam->RunAfterRender();
     }
 
     if (!screenShown_) return;
     const float sw = static_cast<float>(screenWidth()), sh = static_cast<float>(screenHeight());
-    renderer_.BeginPass({.clearColor = Color::Black()});
-    if (Camera* main = MainCamera()) {
-        Quad q;
-        q.size = {sw, sh};
-        q.texture = main->targetTexture;
-        renderer_.Draw(q);
+    if (mainOnScreen) {
+        renderer_.BeginPass({.clearColor = main->backgroundColor});
+        DrawCameraLayers(*main, sw, sh);
+    } else {
+        renderer_.BeginPass({.clearColor = Color::Black()});
+        if (main) {
+            Quad q;
+            q.size = {sw, sh};
+            q.texture = main->targetTexture;
+            renderer_.Draw(q);
+        }
     }
     for (Canvas* canvas : canvases_)
         if (canvas->renderMode == CanvasMode::Overlay) DrawLayer(*canvas, sw, sh);
     renderer_.EndPass();
     renderer_.Context().Present();
+}
+
+void UiRenderer::DrawCameraLayers(Camera& cam, float width, float height) {
+    for (Canvas* canvas : canvases_) {
+        if (canvas->renderMode != CanvasMode::Camera) continue;
+        Camera* named = canvas->worldCamera.get();
+        if (named == &cam || (!named && &cam == MainCamera())) DrawLayer(*canvas, width, height);
+    }
 }
 
 void UiRenderer::DrawLayer(Canvas& canvas, float width, float height) {

@@ -11,6 +11,12 @@
 // the frame (routines, per-frame hooks, audio analysis) runs as before.
 // Within a layer, objects draw in hierarchy order: an object's images, then its particles
 // (each a square of its size in the object's space, tinted by its colour), then its children.
+// With SetMainCameraOnScreen(true), in a frame where the screen is shown and nobody takes the
+// main camera's image (no hook wants it, none was asked for), the camera-mode layers of the
+// main camera draw straight onto the screen instead of into its image and then onto the screen:
+// the same pixels, one full-screen copy fewer. That needs the image to be the screen's size and
+// the camera's background opaque; otherwise, and in frames that take the image, it is drawn as
+// usual. The image then holds the last frame that drew it.
 // The rendering resolution is the screen size unless set otherwise (a recording sets its own).
 // Each camera's image is released in the first render after the camera is gone. An image that
 // cannot be made (or resized) at a size is logged once: that size is not tried again until the
@@ -55,6 +61,9 @@ public:
     bool screenShown() const { return screenShown_; }
     // Headless: every camera draws in the next frame's render (a snapshot that reads it).
     void RequestCameraImages() { imagesRequested_ = true; }
+    // Default false. See the top of this file.
+    void SetMainCameraOnScreen(bool direct) { mainCameraOnScreen_ = direct; }
+    bool mainCameraOnScreen() const { return mainCameraOnScreen_; }
     // Camera passes drawn since the renderer was made (tests, benchmarks).
     int64_t cameraPassesDrawn() const { return cameraPasses_; }
 
@@ -71,6 +80,8 @@ private:
     bool DrawGraphic(GameObject& o, float alpha, bool asMask);
     void DrawParticles(GameObject& o, float alpha);
     void DrawLayer(Canvas& canvas, float width, float height);
+    // The camera-mode layers that draw into `cam`'s image, at the image's size.
+    void DrawCameraLayers(Camera& cam, float width, float height);
 
     Engine& engine_;
     Renderer& renderer_;
@@ -79,6 +90,7 @@ private:
     int renderWidth_ = 0, renderHeight_ = 0;
     bool screenShown_ = true;
     bool imagesRequested_ = false;
+    bool mainCameraOnScreen_ = false;
     int64_t cameraPasses_ = 0;
     std::vector<Camera*> cameras_;
     std::vector<Canvas*> canvases_;
