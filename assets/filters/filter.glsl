@@ -24,6 +24,17 @@ vec2 Px(float px) { return vec2(px / 720.0, px / 720.0 / Aspect()); }
 vec2 Centred(vec2 uv) { return (uv - 0.5) * vec2(1.0, Aspect()); }
 vec2 Uncentred(vec2 p) { return p / vec2(1.0, Aspect()) + 0.5; }
 float Hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+// 0 … 1 for a whole-numbered cell, from three integer multiplies: cheaper per pixel than
+// Hash() on software rasterisers (no sine), for grain that changes every pixel or so.
+float CellHash(vec2 cell) {
+    // highp: a fragment stage's integers are mediump (16 bits may be all they get) otherwise.
+    highp uvec2 q = uvec2(ivec2(cell));
+    highp uint h = q.x * 374761393u + q.y * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return float(int(h >> 9)) * (1.0 / 8388608.0);
+}
+// The cell of `px`-reference-pixel grain that uv falls in.
+vec2 GrainCell(vec2 uv, float px) { return floor(uv * (vec2(720.0, 720.0 * Aspect()) / px)); }
 float Noise(vec2 p) {
     vec2 i = floor(p), f = fract(p);
     f = f * f * (3.0 - 2.0 * f);

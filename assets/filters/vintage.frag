@@ -11,6 +11,6 @@ vec4 Filter(vec2 uv) {
     col = mix(vec3(0.5), col, 0.82) + vec3(0.06, 0.03, -0.02);  // softer, warmer
     col = mix(col, vec3(0.93, 0.86, 0.72), 0.12 + _ColorFilters_Fade_1 * 0.6);
     col *= Vignette(uv, 0.45);
-    col += (Hash(floor(uv / Px(1.5))) - 0.5) * 0.05;
+    col += (CellHash(GrainCell(uv, 1.5)) - 0.5) * 0.05;
     return vec4(col, c.a);
 }

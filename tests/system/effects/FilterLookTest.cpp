@@ -226,6 +226,50 @@ TEST_F(FilterLookTest, TheHologramKeepsThePictureRecognisable) {
               0.8f * brightness_[static_cast<size_t>(FilterEffect::none)].mean);
 }
 
+// The grain of the film-like filters over a flat grey picture: present, of the authored
+// strength, and different from one grain cell to the next (a hash that loses its bits gives
+// none, one that repeats gives stripes).
+TEST_F(FilterLookTest, GrainFiltersAddFineGrainOfTheirStrength) {
+    struct GrainCase {
+        FilterEffect filter;
+        float low, high;  // the spread of differences 3 pixels apart, in levels of green
+    };
+    const GrainCase cases[] = {{FilterEffect::vintage, 3.0f, 8.0f}, {FilterEffect::night, 7.0f, 18.0f}};
+    kn::Image grey = kn::Image::Blank(kWidth, kHeight);
+    for (size_t i = 0; i < grey.pixels.size(); ++i) grey.pixels[i] = i % 4 == 3 ? 255 : 110;
+    const kn::TextureId picture = renderer_->MakeTextureFrom(grey);
+    const kn::RenderTargetId target = renderer_->MakeRenderTarget({.width = kWidth, .height = kHeight});
+    for (const GrainCase& c : cases) {
+        SCOPED_TRACE(std::string(FilterEffectName(c.filter)));
+        const kn::MaterialId material = shaders_->MakeMaterial(FilterMaterials::ProgramPath(c.filter));
+        renderer_->BeginPass({.target = target, .clearColor = kn::Color::Black()});
+        kn::Quad q;
+        q.size = {kWidth, kHeight};
+        q.texture = picture;
+        q.material = material;
+        renderer_->Draw(q);
+        renderer_->EndPass();
+        kn::Image frame;
+        ASSERT_TRUE(renderer_->ReadPixels(target, frame));
+        // The middle of the frame, where the vignette is flat; one row per scan line phase.
+        double sum = 0, squares = 0;
+        int n = 0, same = 0;
+        for (int y = kHeight / 2 - 100; y < kHeight / 2 + 100; ++y)
+            for (int x = kWidth / 2 - 150; x < kWidth / 2 + 150; ++x) {
+                const int d = frame.Pixel(x + 3, y)[1] - frame.Pixel(x, y)[1];
+                sum += d, squares += d * d, ++n, same += d == 0;
+            }
+        const double mean = sum / n, spread = std::sqrt(squares / n - mean * mean);
+        EXPECT_NEAR(mean, 0.0, 0.5);
+        EXPECT_GT(spread, c.low);
+        EXPECT_LT(spread, c.high);
+        EXPECT_LT(same, n / 4);  // three pixels on is another cell, with other grain
+        renderer_->DestroyMaterial(material);
+    }
+    renderer_->DestroyRenderTarget(target);
+    renderer_->DestroyTexture(picture);
+}
+
 TEST_F(FilterLookTest, AContactSheetOfAllFiltersIsWritten) {
     const int rows = (kFilterEffectCount + kColumns - 1) / kColumns;
     kn::Image sheet = kn::Image::Blank(kColumns * kThumbW, rows * (kThumbH + kLabelH));
