@@ -63,6 +63,9 @@ void ParticleEmitter::Restart() {
 void ParticleEmitter::SetMaxParticles(int maxParticles) {
     settings_.maxParticles = std::max(0, maxParticles);
     particles_.resize(static_cast<size_t>(settings_.maxParticles));
+    // A lower cap gives the rest back: emitters are made with the default cap and then read
+    // their own from a package, and a package holds many of them.
+    particles_.shrink_to_fit();
     count_ = std::min(count_, settings_.maxParticles);
 }
 
