@@ -120,13 +120,15 @@ bool VideoEncoder::Impl::OpenAll() {
     codec->framerate = AVRational{s.frameRate, 1};
     codec->bit_rate = static_cast<int64_t>(s.bitRateKbps) * 1000;
     codec->thread_count = s.threads > 0 ? s.threads : DefaultThreads(s.width, s.height);
+    const int lookahead = s.lookahead > 0 ? s.lookahead : DefaultLookahead(codec->thread_count);
     if (format->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     av_opt_set(codec->priv_data, "preset", s.preset.c_str(), 0);
     // x264's lookahead thread hands its frame-type decisions over in batches whose size depends
     // on how far it got when asked, so with it the same frames encode differently from run to
     // run (and a busy machine changes the picture). Lookahead in the encoding threads keeps the
     // file the same at every run at no measurable cost in speed.
-    av_opt_set(codec->priv_data, "x264-params", "sync-lookahead=0", 0);
+    const std::string x264Params = "sync-lookahead=0:rc-lookahead=" + std::to_string(lookahead);
+    av_opt_set(codec->priv_data, "x264-params", x264Params.c_str(), 0);
     rc = avcodec_open2(codec, h264, nullptr);
     if (rc < 0) {
         Fail("cannot start the H.264 encoder (preset '" + s.preset + "'): " + Ffmpeg::ErrorText(rc));
@@ -393,8 +395,11 @@ int VideoEncoder::DefaultThreads(int width, int height) {
     if (cores <= 0) cores = static_cast<int>(std::thread::hardware_concurrency());
     if (cores <= 2) return 1;
     const bool large = static_cast<int64_t>(width) * height * 2 > int64_t{720} * 1280 * 3;
-    return large && cores >= 8 ? 4 : 2;
+    if (large && cores >= 8) return 4;
+    return cores >= 6 ? 3 : 2;
 }
+
+int VideoEncoder::DefaultLookahead(int threads) { return threads >= 3 ? 5 : 10; }
 
 MediaResult VideoEncoder::Finish() {
     Impl& m = *impl_;

@@ -31,6 +31,7 @@ struct VideoEncoderSettings {
     // time on a desktop CPU at a quality that suits the bit rates the app asks for.
     std::string preset = "veryfast";
     int threads = 0;          // libx264 threads; 0: DefaultThreads(width, height)
+    int lookahead = 0;        // frames x264's rate control looks ahead; 0: DefaultLookahead(threads)
     // Frames that may wait for the worker before the caller blocks: enough to ride out a slow
     // frame on either side (1.4 MB each at 720 x 1280).
     int queueFrames = 4;
@@ -39,13 +40,20 @@ struct VideoEncoderSettings {
 class VideoEncoder {
 public:
     // libx264 threads for frames of that size on this machine: as few as keep the encoder
-    // ahead of the drawing, since every thread holds frames of its own (about 25 MB each at
+    // ahead of the drawing, since every thread holds frames of its own (about 12 MB each at
     // 720 x 1280). Measured at 720 x 1280, veryfast: one thread encodes about 140 frames a
-    // second, two about 270, while llvmpipe draws a slideshow frame at 30-100 a second. So: one
-    // thread on 1-2 cores (drawing takes the cores there; x264's own threads would only share
-    // them), two on more cores, four for frames above 1.5 times 720 x 1280 on 8 cores or more.
-    // x264's own choice (1.5 per core plus look-ahead) costs about 200 MB more on 15 cores.
+    // second, two about 270. One thread on 1-2 cores (drawing takes the cores there; x264's own
+    // threads would only share them); two on 3-5 cores; three on 6 or more, where llvmpipe
+    // draws fast enough that two threads hold the recording back (15 cores: 2.6-2.9 s against
+    // 3.1-3.4 s with two, same machine state); four for frames above 1.5 times 720 x 1280 on 8
+    // cores or more. x264's own choice (1.5 per core plus look-ahead) costs about 200 MB more
+    // on 15 cores.
     static int DefaultThreads(int width = 720, int height = 1280);
+    // Frames of rate-control look-ahead for that many threads. Each is a frame held (about
+    // 3.3 MB at 720 x 1280): veryfast's 10 with one or two threads; 5 with three or more, which
+    // keeps the encoder's memory where two threads had it (0.3 dB less PSNR at 3000 kbit/s on
+    // the benchmark's frames).
+    static int DefaultLookahead(int threads);
 
     VideoEncoder();
     ~VideoEncoder();  // abandons an unfinished file (temporary file removed)

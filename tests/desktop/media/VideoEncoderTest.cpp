@@ -45,6 +45,8 @@ struct EncodeCase {
     int width, height;
     int frames;
     bool bottomUp;
+    int threads = 0;    // 0: the encoder's choice for this machine
+    int lookahead = 0;  // 0: the encoder's choice for the threads
 };
 // How the case reads in test names and failures.
 inline void PrintTo(const EncodeCase& c, std::ostream* os) { *os << c.name; }
@@ -72,6 +74,8 @@ TEST_P(VideoEncoderCase, EncodesEveryFrameAtTheEncoderSize) {
     settings.height = c.height;
     settings.frameRate = 30;
     settings.bitRateKbps = 3000;
+    settings.threads = c.threads;
+    settings.lookahead = c.lookahead;
     ASSERT_TRUE(encoder.Open(out, settings)) << encoder.LastError();
     for (int i = 0; i < c.frames; ++i) {
         const std::vector<uint8_t>& frame = i == c.frames - 1 ? last : first;
@@ -102,7 +106,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(EncodeCase{"RenderSizeUpToFullHd", 720, 1280, 1080, 1920, 90, false},
                       EncodeCase{"BottomUpRowsDownToSmall", 1080, 1920, 360, 640, 12, true},
                       EncodeCase{"OddSourceSize", 361, 641, 480, 854, 5, false},
-                      EncodeCase{"SameSizeBottomUp", 320, 240, 320, 240, 6, true}),
+                      EncodeCase{"SameSizeBottomUp", 320, 240, 320, 240, 6, true},
+                      // Frame threads and a short look-ahead hold frames back: every one still
+                      // comes out, also when there are fewer frames than the encoder holds.
+                      EncodeCase{"ThreeThreadsShortLookahead", 320, 240, 320, 240, 20, false, 3, 5},
+                      EncodeCase{"FewerFramesThanThreadsHold", 320, 240, 320, 240, 3, false, 4, 5},
+                      EncodeCase{"OneThreadLongLookahead", 320, 240, 320, 240, 14, false, 1, 10}),
     [](const auto& p) { return std::string(p.param.name); });
 
 struct OpenFailure {
