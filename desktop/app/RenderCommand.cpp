@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -77,8 +78,16 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         return kExitFailed;
     };
 
-    // Everything the job reads and writes is checked before anything is recorded.
-    const ThemeReport report = CheckTheme(options.theme, ThemeCheckOptions{});
+    // Everything the job reads and writes is checked before anything is recorded. The check
+    // decodes every picture and the music; the runtime (GL context, renderer, scenes) needs
+    // nothing from it and is made on this thread meanwhile, and only used once the check passed.
+    std::future<ThemeReport> checking =
+        std::async(std::launch::async, [&] { return CheckTheme(options.theme, ThemeCheckOptions{}); });
+    InstallInterruptHandlers();
+    RuntimeOptions runtime;
+    std::string runtimeError;
+    std::unique_ptr<SystemRuntime> rt = SystemRuntime::Create(runtime, runtimeError);
+    const ThemeReport report = checking.get();
     if (PrintThemeReport(report, verb, err) > 0) return fail("the theme has problems; nothing was recorded");
     std::string error;
     const std::filesystem::path cataloguePath =
@@ -98,11 +107,8 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     if (!theme) return fail(TerminalText(error));
     const fs::path output = verdict.resolved;
 
-    InstallInterruptHandlers();
-    RuntimeOptions runtime;
-    runtime.mergedPath = output.string();
-    std::unique_ptr<SystemRuntime> rt = SystemRuntime::Create(runtime, error);
-    if (!rt) return fail(error);
+    if (!rt) return fail(runtimeError);
+    rt->bridge().SetMergedPath(output.string());
     std::optional<LengthCapScope> cap;  // after the runtime: gone before the host it wraps
     if (options.maxLength > 0.0) cap.emplace(runtime.settings.BridgeClassName(), rt->bridge(), options.maxLength);
     DesktopBridge& host = rt->bridge();
