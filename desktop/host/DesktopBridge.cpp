@@ -90,6 +90,8 @@ DesktopBridge::~DesktopBridge() {
     if (frameSource_) frameSource_->Drop();
     encoder_.reset();  // abandons an unfinished recording
     merger_.reset();   // cancels and waits
+    stopEncodingSound_ = true;
+    if (encodedSound_.valid()) encodedSound_.wait();
     ReapFinishedJobs(true);
 }
 
@@ -132,7 +134,9 @@ std::optional<std::string> DesktopBridge::Dispatch(const std::string& method, co
 }
 
 std::string DesktopBridge::GetDuration(const std::vector<kn::BridgeArg>& args) {
-    return MediaProbe::DurationText(LocalPath(Text(args, 0)));
+    std::string duration = MediaProbe::DurationText(LocalPath(Text(args, 0)));
+    musicPath_ = LocalPath(Text(args, 0));
+    return duration;
 }
 
 void DesktopBridge::InitCapturing(const std::vector<kn::BridgeArg>& args) {
@@ -169,6 +173,14 @@ void DesktopBridge::StartCapturing() {
     auto encoder = std::make_unique<VideoEncoder>();
     if (!encoder->Open(path, settings)) throw kn::BridgeError(encoder->LastError());
     encoder_ = std::move(encoder);
+    // The merge that follows encodes the music the recording is timed by; done meanwhile on a
+    // worker, the merge then only copies. A merge that needs other audio encodes its own.
+    if (!musicPath_.empty() && (musicPath_ != encodedSoundPath_ || !encodedSound_.valid())) {
+        encodedSoundPath_ = musicPath_;
+        encodedSound_ = std::async(std::launch::async, [path = musicPath_, kbps = config_.audioBitRateKbps, this] {
+                            return AudioVideoMerger::EncodeSound(path, kbps, &stopEncodingSound_);
+                        }).share();
+    }
 }
 
 void DesktopBridge::RenderFrame(const std::vector<kn::BridgeArg>& args) {
@@ -222,6 +234,7 @@ void DesktopBridge::MergeAudioVideo(const std::vector<kn::BridgeArg>& args) {
         throw kn::BridgeError("mergeAudioVideo: the sound-off flag must be True or False, not '" + Text(args, 3) + "'");
     }
     request.audioBitRateKbps = config_.audioBitRateKbps;
+    if (encodedSound_.valid() && encodedSoundPath_ == request.audioPath) request.encoded = encodedSound_;
     if (merging_) throw kn::BridgeError("a merge is already running");
     // Reading both files now turns a missing or broken file into this call's failure, which the
     // system shows to the user, instead of a merge that never completes.

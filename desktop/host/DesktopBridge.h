@@ -22,6 +22,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ namespace kinora::desktop {
 
 class VideoEncoder;
 class AudioVideoMerger;
+struct EncodedSound;
 
 struct DesktopBridgeConfig {
     std::string className;                // the name the bridge is registered under (for errors)
@@ -115,6 +117,12 @@ private:
     int recordings_ = 0;
     std::unique_ptr<AudioVideoMerger> merger_;
     std::atomic<bool> merging_{false};
+    // The music whose length the system asked for last ("getDuration" comes just before a
+    // recording), encoded for the merge on a worker while the recording runs.
+    std::string musicPath_;
+    std::string encodedSoundPath_;
+    std::shared_future<std::shared_ptr<const EncodedSound>> encodedSound_;
+    std::atomic<bool> stopEncodingSound_{false};
     std::atomic<int> mergePercent_{-1};       // from mergeAudioVideo until its last answer is queued
     struct Job;
     std::vector<std::unique_ptr<Job>> jobs_;  // encoder finishes in flight

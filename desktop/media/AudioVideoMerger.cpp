@@ -15,6 +15,16 @@ MediaResult AudioVideoMerger::Run(const MergeRequest& request, const ProgressFn&
     return job.Run();
 }
 
+std::shared_ptr<const EncodedSound> AudioVideoMerger::EncodeSound(const std::string& audioPath, int audioBitRateKbps,
+                                                                   const std::atomic<bool>* cancel) {
+    static const ProgressFn kNoProgress;
+    MergeRequest request;
+    request.audioPath = audioPath;
+    request.audioBitRateKbps = audioBitRateKbps;
+    MergeJob job(request, kNoProgress, cancel);
+    return job.EncodeSoundOnly();
+}
+
 bool AudioVideoMerger::Start(MergeRequest request, ProgressFn onProgress, DoneFn onDone) {
     if (running_) return false;
     if (worker_.joinable()) worker_.join();

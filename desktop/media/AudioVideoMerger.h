@@ -16,6 +16,8 @@
 
 #include <atomic>
 #include <functional>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,12 +25,17 @@
 
 namespace kinora::desktop {
 
+struct EncodedSound;
+
 struct MergeRequest {
     std::string videoPath;
     std::string audioPath;   // not read when soundOff
     std::string outputPath;  // must differ from videoPath
     bool soundOff = false;
     int audioBitRateKbps = 128;
+    // The music encoded ahead (AudioVideoMerger::EncodeSound), waited for when the merge needs
+    // it; used where the merge would encode exactly that, else the merge encodes its own.
+    std::shared_future<std::shared_ptr<const EncodedSound>> encoded;
 };
 
 class AudioVideoMerger {
@@ -37,6 +44,13 @@ public:
     using DoneFn = std::function<void(const MediaResult& result)>;
 
     AudioVideoMerger() = default;
+
+    // The whole of the music at `audioPath` encoded as a merge with a video longer than the music
+    // encodes it (the common case: the recording runs a little past the music), so that a merge
+    // can start before the recording ends its audio work. Null when the file has no stated
+    // length or cannot be encoded (the merge then reports the problem itself). Any thread.
+    static std::shared_ptr<const EncodedSound> EncodeSound(const std::string& audioPath, int audioBitRateKbps,
+                                                           const std::atomic<bool>* cancel = nullptr);
     ~AudioVideoMerger();  // cancels a merge still running and waits for it to stop
     AudioVideoMerger(const AudioVideoMerger&) = delete;
     AudioVideoMerger& operator=(const AudioVideoMerger&) = delete;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <filesystem>
 #include <system_error>
 
@@ -45,6 +46,17 @@ int ChooseSampleRate(const AVCodec* codec, int wanted) {
     return 44100;
 }
 
+// Size and change time of a file, to tell whether it changed since it was read.
+bool FileStamp(const std::string& path, uintmax_t& bytes, int64_t& time) {
+    std::error_code ec;
+    bytes = std::filesystem::file_size(path, ec);
+    if (ec) return false;
+    const auto written = std::filesystem::last_write_time(path, ec);
+    if (ec) return false;
+    time = static_cast<int64_t>(written.time_since_epoch().count());
+    return true;
+}
+
 bool SamePath(const std::string& a, const std::string& b) {
     std::error_code ec1, ec2;
     auto pa = std::filesystem::weakly_canonical(a, ec1);
@@ -54,6 +66,11 @@ bool SamePath(const std::string& a, const std::string& b) {
 }
 
 }  // namespace
+
+EncodedSound::~EncodedSound() {
+    for (AVPacket*& p : packets) av_packet_free(&p);
+    avcodec_parameters_free(&parameters);
+}
 
 MergeJob::MergeJob(const MergeRequest& request, const AudioVideoMerger::ProgressFn& onProgress,
                    const std::atomic<bool>* cancel)
@@ -90,11 +107,27 @@ MediaResult MergeJob::Run() {
         OpenVideo();
         if (request_.soundOff) audioDone_ = true;
         else OpenAudio();
+        if (!request_.soundOff && request_.encoded.valid()) {
+            // The sound encoded ahead serves when this merge would encode exactly that: the
+            // whole music (the video is the longer), from the same file, at the same rate.
+            std::shared_ptr<const EncodedSound> sound = request_.encoded.get();
+            uintmax_t bytes = 0;
+            int64_t time = 0;
+            if (sound && sound->audioPath == request_.audioPath && sound->bitRateKbps == request_.audioBitRateKbps &&
+                cutVideo_ && fadeSamples_ == 0 && sound->samples == targetSamples_ &&
+                sound->parameters->sample_rate == encoder_->sample_rate &&
+                sound->parameters->ch_layout.nb_channels == encoder_->ch_layout.nb_channels &&
+                FileStamp(request_.audioPath, bytes, time) && bytes == sound->fileBytes && time == sound->fileTime) {
+                replayHold_ = std::move(sound);
+                replay_ = replayHold_.get();
+            }
+        }
         OpenOutput();
         ReportProgress();
         while (!(videoDone_ && audioDone_)) {
             Check();
             if (!videoDone_ && (audioDone_ || videoSeconds_ <= AudioSeconds())) CopyVideoPacket();
+            else if (replay_) ReplayAudio();
             else StepAudio();
             ReportProgress();
         }
@@ -194,27 +227,90 @@ void MergeJob::OpenOutput() {
     outVideo_->time_base = inVideo->time_base;
     outVideo_->avg_frame_rate = inVideo->avg_frame_rate;
 
-    if (encoder_) {
+    if (replay_) {
+        outAudio_ = avformat_new_stream(out_, nullptr);
+        if (!outAudio_) throw MediaError("cannot set up the audio stream");
+        Require(avcodec_parameters_copy(outAudio_->codecpar, replay_->parameters), "cannot set up the audio stream");
+        outAudio_->time_base = replay_->timeBase;
+    } else if (encoder_) {
         if (out_->oformat->flags & AVFMT_GLOBALHEADER) encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        Require(avcodec_open2(encoder_, encoder_->codec, nullptr), "cannot start the AAC encoder");
+        OpenAudioEncoder();
         outAudio_ = avformat_new_stream(out_, nullptr);
         if (!outAudio_) throw MediaError("cannot set up the audio stream");
         Require(avcodec_parameters_from_context(outAudio_->codecpar, encoder_), "cannot set up the audio stream");
         outAudio_->time_base = encoder_->time_base;
-        fifo_ = av_audio_fifo_alloc(encoder_->sample_fmt, encoder_->ch_layout.nb_channels, encoder_->frame_size * 4);
-        encodeFrame_ = av_frame_alloc();
-        if (!fifo_ || !encodeFrame_) throw MediaError("out of memory for audio");
-        encodeFrame_->format = encoder_->sample_fmt;
-        encodeFrame_->sample_rate = encoder_->sample_rate;
-        encodeFrame_->nb_samples = encoder_->frame_size;
-        Require(av_channel_layout_copy(&encodeFrame_->ch_layout, &encoder_->ch_layout), "out of memory for audio");
-        Require(av_frame_get_buffer(encodeFrame_, 0), "out of memory for audio");
     }
 
     Require(avio_open(&out_->pb, tempPath_.c_str(), AVIO_FLAG_WRITE),
             "cannot write the merged video '" + request_.outputPath + "'");
     tempCreated_ = true;
     Require(avformat_write_header(out_, nullptr), "cannot write the merged video '" + request_.outputPath + "'");
+}
+
+void MergeJob::OpenAudioEncoder() {
+    Require(avcodec_open2(encoder_, encoder_->codec, nullptr), "cannot start the AAC encoder");
+    fifo_ = av_audio_fifo_alloc(encoder_->sample_fmt, encoder_->ch_layout.nb_channels, encoder_->frame_size * 4);
+    encodeFrame_ = av_frame_alloc();
+    if (!fifo_ || !encodeFrame_) throw MediaError("out of memory for audio");
+    encodeFrame_->format = encoder_->sample_fmt;
+    encodeFrame_->sample_rate = encoder_->sample_rate;
+    encodeFrame_->nb_samples = encoder_->frame_size;
+    Require(av_channel_layout_copy(&encodeFrame_->ch_layout, &encoder_->ch_layout), "out of memory for audio");
+    Require(av_frame_get_buffer(encodeFrame_, 0), "out of memory for audio");
+}
+
+std::shared_ptr<const EncodedSound> MergeJob::EncodeSoundOnly() {
+    try {
+        Ffmpeg::RouteLogs();
+        packet_ = av_packet_alloc();
+        decoded_ = av_frame_alloc();
+        auto sound = std::make_shared<EncodedSound>();
+        sound->audioPath = request_.audioPath;
+        sound->bitRateKbps = request_.audioBitRateKbps;
+        if (!FileStamp(request_.audioPath, sound->fileBytes, sound->fileTime)) return nullptr;
+        // As against a video longer than any music: the whole music, no fade.
+        videoDuration_ = videoEnd_ = std::numeric_limits<double>::max();
+        OpenAudio();
+        if (!cutVideo_ || fadeSamples_ > 0) return nullptr;  // the file states no length
+        // The flags the MP4 output gives the encoder in a merge.
+        const AVOutputFormat* mp4 = av_guess_format("mp4", nullptr, nullptr);
+        if (!mp4) return nullptr;
+        if (mp4->flags & AVFMT_GLOBALHEADER) encoder_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        OpenAudioEncoder();
+        sound->parameters = avcodec_parameters_alloc();
+        if (!sound->parameters) return nullptr;
+        Require(avcodec_parameters_from_context(sound->parameters, encoder_), "cannot set up the audio stream");
+        sound->timeBase = encoder_->time_base;
+        keep_ = sound.get();
+        while (!audioDone_) {
+            Check();
+            StepAudio();
+            sound->steps.push_back({samplesSent_, sound->packets.size()});
+        }
+        keep_ = nullptr;
+        sound->samples = targetSamples_;
+        sound->skippedPackets = skippedPackets_;
+        return sound;
+    } catch (const MediaError&) {
+        keep_ = nullptr;
+        return nullptr;
+    }
+}
+
+// One step of the sound encoded ahead: the packets the encoder gave at that step of a merge
+// that encodes, written as that merge writes them.
+void MergeJob::ReplayAudio() {
+    const EncodedSound::Step& step = replay_->steps[replayStep_];
+    const size_t begin = replayStep_ == 0 ? 0 : replay_->steps[replayStep_ - 1].packetsEnd;
+    for (size_t i = begin; i < step.packetsEnd; ++i) {
+        Require(av_packet_ref(packet_, replay_->packets[i]), "out of memory for audio");
+        av_packet_rescale_ts(packet_, replay_->timeBase, outAudio_->time_base);
+        packet_->stream_index = outAudio_->index;
+        Require(av_interleaved_write_frame(out_, packet_), "cannot write the merged video '" + request_.outputPath + "'");
+    }
+    samplesSent_ = step.samplesSent;
+    skippedPackets_ = replay_->skippedPackets;
+    if (++replayStep_ == replay_->steps.size()) audioDone_ = true;
 }
 
 void MergeJob::CopyVideoPacket() {
@@ -370,6 +466,13 @@ void MergeJob::DrainAudioEncoder() {
         int rc = avcodec_receive_packet(encoder_, packet_);
         if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF) return;
         Require(rc, "cannot encode audio");
+        if (keep_) {
+            AVPacket* kept = av_packet_clone(packet_);
+            av_packet_unref(packet_);
+            if (!kept) throw MediaError("out of memory for audio");
+            keep_->packets.push_back(kept);
+            continue;
+        }
         av_packet_rescale_ts(packet_, encoder_->time_base, outAudio_->time_base);
         packet_->stream_index = outAudio_->index;
         Require(av_interleaved_write_frame(out_, packet_), "cannot write the merged video '" + request_.outputPath + "'");

@@ -5,17 +5,45 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
+
+extern "C" {
+#include <libavutil/rational.h>
+}
 
 struct AVFormatContext;
 struct AVCodecContext;
 struct AVStream;
+struct AVCodecParameters;
 struct AVPacket;
 struct AVFrame;
 struct AVAudioFifo;
 struct SwrContext;
 
 namespace kinora::desktop {
+
+// AAC packets of a whole piece of music as a merge's audio encoder produces them, in the
+// encoder's time base, grouped by the step of the merge that produced them, so that a merge
+// replaying them makes the same file as one that encodes.
+struct EncodedSound {
+    std::string audioPath;
+    int bitRateKbps = 0;
+    uintmax_t fileBytes = 0;  // the file as it was encoded: a changed file is encoded again
+    int64_t fileTime = 0;
+    int64_t samples = 0;  // the samples encoded: the whole music
+    int64_t skippedPackets = 0;
+    AVCodecParameters* parameters = nullptr;
+    AVRational timeBase{0, 1};
+    struct Step {
+        int64_t samplesSent;  // the merge's count after this step
+        size_t packetsEnd;    // packets [previous end, this end) came out in this step
+    };
+    std::vector<Step> steps;  // the last one drains the encoder
+    std::vector<AVPacket*> packets;
+    ~EncodedSound();
+};
 
 class MergeJob {
 public:
@@ -27,6 +55,10 @@ public:
 
     // Never throws: every failure comes back as a result with its reason.
     MediaResult Run();
+    // The sound only, kept as packets (AudioVideoMerger::EncodeSound); null on any failure.
+    std::shared_ptr<const EncodedSound> EncodeSoundOnly();
+    // The merge used the sound encoded ahead (tests).
+    bool UsedEncodedSound() const { return replay_ != nullptr; }
 
 private:
     void Check();
@@ -35,11 +67,13 @@ private:
     void OpenOutput();
     void CopyVideoPacket();
     void StepAudio();
+    void ReplayAudio();
     void PullAudio();
     void Convert(const AVFrame* frame);
     void EncodeAudio(int samples);
     void FadeOut(int samples);
     void DrainAudioEncoder();
+    void OpenAudioEncoder();
     void ReportProgress();
     double AudioSeconds() const;
 
@@ -80,6 +114,11 @@ private:
     AVPacket* packet_ = nullptr;
     AVFrame* decoded_ = nullptr;
     AVFrame* encodeFrame_ = nullptr;
+
+    EncodedSound* keep_ = nullptr;           // encoding the sound only: packets are kept here
+    const EncodedSound* replay_ = nullptr;   // replaying the sound encoded ahead
+    std::shared_ptr<const EncodedSound> replayHold_;
+    size_t replayStep_ = 0;
 };
 
 }  // namespace kinora::desktop

@@ -1,6 +1,7 @@
 #include "desktop/media/AudioVideoMerger.h"
 #include "desktop/media/MediaProbe.h"
 #include "desktop/media/MediaError.h"
+#include "desktop/media/MergeJob.h"
 
 #include "desktop/media/VideoEncoder.h"
 #include "tests/desktop/media/MediaTestSupport.h"
@@ -11,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -125,6 +127,53 @@ TEST_F(AudioVideoMergerTest, AudioShorterThanVideoEndsWithTheAudio) {
     // Every kept picture decodes: none refers to a picture that was cut.
     const int frames = std::stoi(test::StreamOf(probe, "video").value("nb_read_frames", "0"));
     EXPECT_NEAR(frames, video * 30, 1.0);
+}
+
+// Music encoded ahead (while the recording runs) makes the very file the merge makes by
+// encoding, where it fits; where it does not (the music is longer and fades, another bit rate,
+// another file, a file changed since) the merge encodes its own.
+TEST_F(AudioVideoMergerTest, MusicEncodedAheadMakesTheSameFile) {
+    const std::string shortTone = folder_.File("short.wav");
+    const std::string longTone = folder_.File("long.wav");
+    const std::string changed = folder_.File("changed.wav");
+    test::MakeTone(shortTone, 1.5, 44100, 2);
+    test::MakeTone(longTone, 10.0, 44100, 1);
+    test::MakeTone(changed, 1.5, 44100, 1);
+    struct Case {
+        const char* name;
+        std::string music;           // merged
+        std::string encodedMusic;    // encoded ahead
+        int encodedKbps;
+        bool changeAfterEncoding;
+        bool used;
+    } cases[] = {
+        {"ShorterMusic", shortTone, shortTone, 128, false, true},
+        {"LongerMusicFades", longTone, longTone, 128, false, false},
+        {"OtherBitRate", shortTone, shortTone, 96, false, false},
+        {"OtherFile", shortTone, longTone, 128, false, false},
+        {"ChangedSince", changed, changed, 128, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<const EncodedSound> sound = AudioVideoMerger::EncodeSound(c.encodedMusic, c.encodedKbps);
+        if (c.changeAfterEncoding) test::MakeTone(c.music, 1.6, 44100, 1);
+        MergeRequest request{video_, c.music, output(), false};
+        const AudioVideoMerger::ProgressFn none;
+        MergeJob encoding(request, none, nullptr);
+        ASSERT_TRUE(encoding.Run().ok);
+        const std::vector<uint8_t> encoded = test::ReadBytes(output());
+
+        std::promise<std::shared_ptr<const EncodedSound>> ahead;
+        ahead.set_value(sound);
+        request.encoded = ahead.get_future().share();
+        MergeJob replaying(request, none, nullptr);
+        ASSERT_TRUE(replaying.Run().ok);
+        EXPECT_EQ(replaying.UsedEncodedSound(), c.used);
+        EXPECT_TRUE(test::ReadBytes(output()) == encoded) << "the files differ";
+    }
+    // Music that does not decode (or states no length) is not encoded ahead.
+    std::ofstream(folder_.File("noise.mp3")) << std::string(4000, 'x');
+    EXPECT_EQ(AudioVideoMerger::EncodeSound(folder_.File("noise.mp3"), 128), nullptr);
 }
 
 // The music and the recorded video are read as local files only; a path that names another
