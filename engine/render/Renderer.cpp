@@ -112,7 +112,7 @@ struct Variant {
     bool failed = false;  // logged once; the draws use the program itself
     std::vector<std::pair<std::string, GLint>> locations;  // material parameters, found on first use
 };
-constexpr size_t kMaxSpecialisedVariants = 8;
+constexpr size_t kMaxSpecialisedVariants = 32;  // a transition program's shapes and directions, with room
 struct Program;
 void DeleteProgram(Program& p);
 struct Program : Linked {

@@ -56,7 +56,7 @@ struct RenderTargetDesc {
 // - `#pragma kn_constant NAME...` names `uniform float NAME;` lines whose values choose among
 //   code paths (a shape, a direction): each draw uses a copy compiled with NAME as a constant
 //   of its material's value, so the compiler drops the paths not taken (rasterisers without
-//   branching would run them all). Up to 8 value sets a program; past that the uniforms serve.
+//   branching would run them all). Up to 32 value sets a program; past that the uniforms serve.
 struct ShaderDesc {
     const char* vertexSource = nullptr;    // null: the default quad vertex stage
     const char* fragmentSource = nullptr;  // null: texture × tint

@@ -41,46 +41,50 @@ std::array<int, 4> Expected(int mode, float level, float fade) {
     return {byte(r * (1 - fade)), byte(g * (1 - fade)), byte(b * (1 - fade)), 255};
 }
 
-// Strips of one pass, each a material of its own: more value sets than the program keeps
+// Cells of one pass, each a material of its own: more value sets than the program keeps
 // variants of, values never set (read as 0), fractions and negatives rounding to a mode.
 TEST_F(RenderTest, ConstantsTakeEachMaterialsOwnValue) {
     ShaderId shader = renderer_->MakeShader({.fragmentSource = kModes, .label = "modes"});
     ASSERT_EQ(renderer_->State(shader), ResourceState::Valid);
-    struct Strip {
+    struct Cell {
         float mode;
         bool setMode;
         float level;
         float fade;
     };
-    const std::vector<Strip> strips = {
-        {0, false, 0.8f, 0.0f}, {1, true, 0.6f, 0.0f}, {2, true, 1.0f, 0.5f},  {3, true, 0.2f, 0.0f},
-        {1.2f, true, 0.4f, 0.25f}, {4, true, 0.9f, 0.0f}, {5, true, 0.5f, 0.0f}, {6, true, 0.3f, 0.0f},
-        {7, true, 0.7f, 0.0f}, {8, true, 0.1f, 0.0f}, {9, true, 1.0f, 0.0f},   {10, true, 0.5f, 0.0f},
-        {-0.2f, true, 1.0f, 0.75f}, {2, true, 0.6f, 0.0f}, {11, true, 0.25f, 0.0f}, {3, true, 0.9f, 0.5f}};
+    std::vector<Cell> cells = {{0, false, 0.8f, 0.0f}, {1.2f, true, 0.4f, 0.25f}, {-0.2f, true, 1.0f, 0.75f},
+                               {2.6f, true, 0.6f, 0.0f}};
+    for (int i = 0; cells.size() < 48; ++i)  // 12 modes x 4 fades, each set of values once
+        cells.push_back({static_cast<float>(i % 12), true, 0.3f + 0.05f * static_cast<float>(i % 13),
+                         0.25f * static_cast<float>(i / 12 % 4)});
     std::vector<MaterialId> materials;
-    for (const Strip& s : strips) {
+    for (const Cell& c : cells) {
         MaterialId m = renderer_->MakeMaterial({.shader = shader});
-        if (s.setMode) renderer_->SetFloat(m, "mode", s.mode);
-        renderer_->SetFloat(m, "level", s.level);
-        renderer_->SetFloat(m, "fade", s.fade);
+        if (c.setMode) renderer_->SetFloat(m, "mode", c.mode);
+        renderer_->SetFloat(m, "level", c.level);
+        renderer_->SetFloat(m, "fade", c.fade);
         materials.push_back(m);
     }
+    // 8 columns x 6 rows of 8 x 10 pixels.
+    auto x = [](size_t i) { return static_cast<float>(i % 8) * 8.0f; };
+    auto y = [](size_t i) { return static_cast<float>(i / 8) * 10.0f; };
     for (int round = 0; round < 2; ++round) {  // the second round draws through kept variants
         SCOPED_TRACE(round);
         renderer_->BeginPass({.clearColor = Color::Black()});
-        for (size_t i = 0; i < strips.size(); ++i) {
-            Quad q = ColorQuad(static_cast<float>(i) * 4.0f, 0, 4, 64, Color::White());
+        for (size_t i = 0; i < cells.size(); ++i) {
+            Quad q = ColorQuad(x(i), y(i), 8, 10, Color::White());
             q.material = materials[i];
             renderer_->Draw(q);
         }
         renderer_->EndPass();
         Image image;
         ASSERT_TRUE(renderer_->ReadDefaultTarget(image));
-        for (size_t i = 0; i < strips.size(); ++i) {
-            const Strip& s = strips[i];
-            const int mode = static_cast<int>(s.mode + 0.5f);
-            EXPECT_TRUE(Near(At(image, static_cast<int>(i) * 4 + 2, 32), Expected(mode, s.level, s.fade)))
-                << "strip " << i;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const Cell& c = cells[i];
+            const int mode = c.setMode ? static_cast<int>(c.mode + 0.5f) : 0;
+            EXPECT_TRUE(Near(At(image, static_cast<int>(x(i)) + 4, static_cast<int>(y(i)) + 5),
+                             Expected(mode, c.level, c.fade)))
+                << "cell " << i;
         }
     }
 }
