@@ -122,6 +122,7 @@ struct Program : Linked {
     std::string label;
     std::string vertexSource, fragmentSource;
     bool clipMarked = false;
+    bool mayDiscard = false;  // a `discard` outside the KN_ALPHA_CLIP part
     std::vector<std::string> constants;
     std::vector<Variant> variants;
 };
@@ -201,6 +202,30 @@ std::vector<std::string> DeclaredConstants(std::string_view source) {
             if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
     });
     return names;
+}
+
+// The source has a `discard` that a variant without KN_ALPHA_CLIP keeps: one outside every
+// `#ifdef KN_ALPHA_CLIP` part (its `#else` part counts as outside).
+bool DiscardsWithoutClip(std::string_view source) {
+    std::vector<bool> inClip;  // per open #if: inside the alpha test's part
+    bool discards = false;
+    ForEachLine(source, [&](std::string_view line) {
+        const std::string t = Trimmed(line);
+        if (t.rfind("#if", 0) == 0) {
+            std::istringstream words{t};
+            std::string directive, name;
+            words >> directive >> name;
+            inClip.push_back(directive == "#ifdef" && name == "KN_ALPHA_CLIP");
+        } else if ((t.rfind("#else", 0) == 0 || t.rfind("#elif", 0) == 0) && !inClip.empty()) {
+            inClip.back() = false;
+        } else if (t.rfind("#endif", 0) == 0 && !inClip.empty()) {
+            inClip.pop_back();
+        } else if (t.find("discard") != std::string::npos &&
+                   std::find(inClip.begin(), inClip.end(), true) == inClip.end()) {
+            discards = true;
+        }
+    });
+    return discards;
 }
 
 bool DeclaresUniformFloat(std::string_view source, const std::string& name) {
@@ -319,6 +344,10 @@ struct Renderer::Impl {
     GLuint passStencilFramebuffer = 0;  // the same target with its stencil; 0 when the one above has it
     float view[4] = {};
     bool passHasStencil = false;
+    // The pass's clear, held back until something needs the target: a first quad that replaces
+    // every pixel makes it needless.
+    bool clearPending = false;
+    Color clearColor;
     MaskMode mask = MaskMode::Off;
     // While a mask is written: the stencil is in use (some shape drawn into it), and a shape
     // drawn covers the whole target (then the content needs no stencil test at all).
@@ -451,7 +480,17 @@ struct Renderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     }
 
+    void ResolveClear() {
+        if (!clearPending) return;
+        clearPending = false;
+        glClearColor(clearColor.r, clearColor.g, clearColor.b, clearColor.a);
+        glClearStencil(0);
+        glClearDepthf(1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    }
+
     void Flush() {
+        ResolveClear();
         if (indices.empty()) return;
         if (batchBlend != blendOn) {
             if (batchBlend) glEnable(GL_BLEND);
@@ -887,6 +926,7 @@ ShaderId Renderer::MakeShader(const ShaderDesc& desc) {
     program.pointwise = desc.pointwise && desc.vertexSource == nullptr;
     const std::string_view fragment = desc.fragmentSource ? desc.fragmentSource : std::string_view();
     program.clipMarked = fragment.find("KN_ALPHA_CLIP") != std::string_view::npos;
+    program.mayDiscard = DiscardsWithoutClip(fragment);
     for (std::string& name : DeclaredConstants(fragment)) {
         if (DeclaresUniformFloat(fragment, name)) program.constants.push_back(std::move(name));
         else Log::Error("render: " + Label(desc.label, "shader") + " declares the constant '" + name +
@@ -1050,12 +1090,8 @@ void Renderer::BeginPass(const PassDesc& desc) {
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
-    if (!desc.keepContents) {
-        glClearColor(desc.clearColor.r, desc.clearColor.g, desc.clearColor.b, desc.clearColor.a);
-        glClearStencil(0);
-        glClearDepthf(1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    }
+    r.clearPending = !desc.keepContents;
+    r.clearColor = desc.clearColor;
     r.batchTexture = 0;
     r.batchMaterial = {};
 }
@@ -1104,6 +1140,18 @@ bool Renderer::Draw(const Quad& quad) {
     if (const Material* m = quad.material ? r.materials.GetValid(quad.material.id) : nullptr)
         if (const Program* p = r.programs.GetValid(m->shader.id)) pointwise = p->pointwise;
     const bool blend = !pointwise || !opaqueTexture || quad.color.a < 1.0f || r.mask == MaskMode::Writing;
+    if (r.clearPending) {
+        // An opaque first quad over the whole target writes every pixel: the clear would be
+        // drawn over at once. Not when its program may leave pixels out.
+        const Program* own = nullptr;
+        if (const Material* m = quad.material ? r.materials.GetValid(quad.material.id) : nullptr)
+            own = r.programs.GetValid(m->shader.id);
+        if (!blend && r.mask == MaskMode::Off && !(own && own->mayDiscard) &&
+            CoversTarget(geometry, r.passWidth, r.passHeight))
+            r.clearPending = false;
+        else
+            r.ResolveClear();
+    }
     const bool nearest = pointwise && quad.texture && TexelsOnPixels(geometry, textureWidth, textureHeight);
     if (texture != r.batchTexture || !(quad.material == r.batchMaterial) || blend != r.batchBlend ||
         nearest != r.batchNearest ||

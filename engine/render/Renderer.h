@@ -75,7 +75,9 @@ struct MaterialDesc {
 
 struct PassDesc {
     RenderTargetId target;  // none: the context's default target
-    bool keepContents = false;  // default: clear colour, depth and stencil first
+    // Default: clear colour, depth and stencil first. The clear is left out when the pass's
+    // first quad is opaque over the whole target (every pixel replaced, none kept back).
+    bool keepContents = false;
     Color clearColor = Color::Clear();
 };
 
