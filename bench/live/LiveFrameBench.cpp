@@ -5,7 +5,7 @@
 // captions, transitions). Frames are stepped on the fixed 60 fps clock as fast as they go, each
 // finished with glFinish, so what is timed is everything one shown frame costs. Prints the
 // distribution of frame times (median, 95th percentile, worst), the CPU time a frame takes on
-// all threads, and the frame rate the median
+// all threads, the allocations a frame makes, and the frame rate the median
 // and the mean allow, for the whole frame, for frames at rest (one picture) and in a transition
 // (moving: both pictures, the transition's program), and for the parts of a frame:
 //   step      Engine::Step (the system's update and the draw calls handed to the driver)
@@ -20,12 +20,14 @@
 // --camera-image draws the main camera's image every frame and copies it onto the screen (as
 // when a recording takes it) instead of drawing its layers straight onto the screen;
 // --shot writes the last frame's screen; --tree prints the scene's objects after the load;
-// --times writes each frame's time (frame and step, ms), one frame a line.
+// --times writes each frame's time (frame and step, ms) and allocations, one frame a line.
 #include <GLES3/gl3.h>
 #include <sched.h>
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
+#include <new>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +49,17 @@
 #include "engine/scene/GameObject.h"
 #include "system/slideshow/TransitionManager.h"
 
+// Allocations on any thread, counted to show what a frame allocates.
+std::atomic<long> gAllocations{0};
+
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -55,7 +68,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
     fs::path theme = fs::path(KINORA_EXAMPLES_DIR) / "demo-theme.json";
     int frames = 600;  // 10 s of the theme: every picture, transitions and rests
-    int warmup = 30;
+    int warmup = 60;  // past the selection panels filling themselves after the load
     int cores = 0;
     std::vector<std::string> hide;
     bool draw = true;
@@ -180,13 +193,20 @@ int main(int argc, char** argv) {
     const kinora::TransitionManager* transitions = kinora::TransitionManager::instance.get();
     const kn::AnimationPlayer* animator = transitions ? transitions->transitionAnimator.get() : nullptr;
     std::vector<double> frame, step, finish, read, rest, moving;
+    std::vector<long> allocated;  // a frame's allocations
     frame.reserve(static_cast<size_t>(o.frames));
     step.reserve(static_cast<size_t>(o.frames));
     finish.reserve(static_cast<size_t>(o.frames));
     read.reserve(static_cast<size_t>(o.frames));
     double cpuStart = 0.0;
+    long allocationsStart = 0;
+    allocated.reserve(static_cast<size_t>(o.frames));
     for (int i = -o.warmup; i < o.frames; ++i) {
-        if (i == 0) cpuStart = CpuSeconds();
+        const long before = gAllocations.load();
+        if (i == 0) {
+            cpuStart = CpuSeconds();
+            allocationsStart = gAllocations.load();
+        }
         const Clock::time_point t0 = Clock::now();
         engine.Step();
         const Clock::time_point t1 = Clock::now();
@@ -195,6 +215,7 @@ int main(int argc, char** argv) {
         if (o.draw && o.readback) rt->renderer().ReadDefaultTarget(screen);
         const Clock::time_point t3 = Clock::now();
         if (i < 0) continue;
+        allocated.push_back(gAllocations.load() - before);
         frame.push_back(Ms(t3 - t0));
         (animator && animator->IsPlaying() ? moving : rest).push_back(Ms(t3 - t0));
         step.push_back(Ms(t1 - t0));
@@ -202,6 +223,7 @@ int main(int argc, char** argv) {
         read.push_back(Ms(t3 - t2));
     }
     const double cpuMs = 1000.0 * (CpuSeconds() - cpuStart) / static_cast<double>(o.frames);
+    const double allocations = static_cast<double>(gAllocations.load() - allocationsStart) / static_cast<double>(o.frames);
     if (!o.shot.empty() && o.draw) {
         if (!rt->renderer().ReadDefaultTarget(screen) || !kinora::desktop::ScreenProbe::WritePng(o.shot, screen, error))
             std::fprintf(stderr, "live_bench: --shot %s: %s\n", o.shot.c_str(), error.c_str());
@@ -209,7 +231,7 @@ int main(int argc, char** argv) {
 
     if (!o.times.empty())
         if (FILE* f = std::fopen(o.times.c_str(), "w")) {
-            for (size_t i = 0; i < frame.size(); ++i) std::fprintf(f, "%zu %.2f %.2f\n", i, frame[i], step[i]);
+            for (size_t i = 0; i < frame.size(); ++i) std::fprintf(f, "%zu %.2f %.2f %ld\n", i, frame[i], step[i], allocated[i]);
             std::fclose(f);
         }
     const char* lp = std::getenv("LP_NUM_THREADS");
@@ -225,5 +247,6 @@ int main(int argc, char** argv) {
     PrintLine("finish", finish);
     if (o.draw && o.readback) PrintLine("read-back", read);
     std::printf("cpu       %.2f ms a frame (all threads)\n", cpuMs);
+    std::printf("allocs    %.1f a frame (operator new, all threads)\n", allocations);
     return 0;
 }
