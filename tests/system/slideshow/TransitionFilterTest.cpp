@@ -3,7 +3,11 @@
 // pictures unfiltered. With the negative filter, red and green pictures show as cyan and
 // magenta, both of which have at least as much blue as red or green: a pixel with much less
 // blue than red or green is an unfiltered picture.
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/log/Log.h"
@@ -150,6 +154,66 @@ TEST_F(TransitionFilter, EveryFilterComposesWithEveryTransitionProgram) {
         }
     EXPECT_EQ(pairs, 4 * kFilterEffectCount);
     EXPECT_TRUE(log.Texts(kn::LogLevel::Error).empty()) << log.Texts(kn::LogLevel::Error).front();
+}
+
+// The reveal program is drawn through a copy compiled for its shape and direction: every
+// shape, both ways, at two points of its progress, must give exactly the pixels of the same
+// program drawn with them as uniforms (a copy of its file without the constants' pragma).
+TEST_F(TransitionFilter, EveryRevealShapeDrawsAsItsUniformProgramDoes) {
+    namespace fs = std::filesystem;
+    const fs::path programs = fs::path(TransitionFolder()) / "programs";
+    const fs::path plain = fs::temp_directory_path() / ("kinora-reveal-" + std::to_string(::getpid()));
+    fs::create_directories(plain);
+    fs::copy_file(programs / "transition.glsl", plain / "transition.glsl", fs::copy_options::overwrite_existing);
+    {
+        std::ifstream in(programs / "reveal.frag");
+        std::ofstream out(plain / "reveal.frag");
+        std::string line;
+        int dropped = 0;
+        while (std::getline(in, line)) {
+            if (line.rfind("#pragma kn_constant", 0) == 0) ++dropped;
+            else out << line << "\n";
+        }
+        ASSERT_EQ(dropped, 1);
+    }
+    const std::string stage = FilterMaterials::ProgramPath(FilterEffect::vintage);
+    const kn::MaterialId constant = ui->shaders().MakeComposedMaterial((programs / "reveal.frag").string(), stage);
+    const kn::MaterialId uniform = ui->shaders().MakeComposedMaterial((plain / "reveal.frag").string(), stage);
+    fs::remove_all(plain);
+    ASSERT_TRUE(constant);
+    ASSERT_TRUE(uniform);
+    kn::Image gradient = kn::Image::Blank(90, 160);
+    for (int y = 0; y < gradient.height; ++y)
+        for (int x = 0; x < gradient.width; ++x)
+            gradient.SetPixel(x, y, {static_cast<uint8_t>(x * 2), static_cast<uint8_t>(y), static_cast<uint8_t>(255 - y), 255});
+    const kn::TextureId picture = renderer->MakeTextureFrom(gradient);
+    const kn::RenderTargetId target = renderer->MakeRenderTarget({.width = 90, .height = 160});
+    auto draw = [&](kn::MaterialId m, float shape, float invert, float progress) {
+        for (auto [name, value] : {std::pair{"shape", shape}, {"invert", invert}, {"progress", progress},
+                                   {"softness", 0.02f}, {"count", 5.0f}, {"angle", 30.0f}})
+            renderer->SetFloat(m, name, value);
+        renderer->BeginPass({.target = target, .clearColor = kn::Color::Black()});
+        kn::Quad q;
+        q.size = {90, 160};
+        q.texture = picture;
+        q.material = m;
+        renderer->Draw(q);
+        renderer->EndPass();
+        kn::Image image;
+        EXPECT_TRUE(renderer->ReadPixels(target, image));
+        return image;
+    };
+    for (int shape = 0; shape <= 15; ++shape)
+        for (float invert : {0.0f, 1.0f})
+            for (float progress : {0.3f, 0.7f}) {
+                SCOPED_TRACE("shape " + std::to_string(shape) + " invert " + std::to_string(invert) + " at " +
+                             std::to_string(progress));
+                const kn::Image a = draw(constant, static_cast<float>(shape), invert, progress);
+                const kn::Image b = draw(uniform, static_cast<float>(shape), invert, progress);
+                EXPECT_TRUE(a.pixels == b.pixels);
+            }
+    renderer->DestroyRenderTarget(target);
+    renderer->DestroyTexture(picture);
 }
 
 }  // namespace
