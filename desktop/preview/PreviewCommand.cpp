@@ -1,6 +1,7 @@
 #include "desktop/preview/PreviewCommand.h"
 
 #include <CLI/CLI.hpp>
+#include <GLES3/gl3.h>
 
 #include <chrono>
 #include <cstdio>
@@ -141,6 +142,9 @@ int RunPreview(const PreviewOptions& options, std::ostream& out, std::ostream& e
         window->Poll(host);
         if (host.Closed()) break;
         engine.Step();
+        // The frame's drawing is finished here, so that what follows is the showing alone (the
+        // read-back would otherwise wait for the rasteriser and count its time as showing).
+        glFinish();
         const SteadyClock::time_point drawn = SteadyClock::now();
         rt->renderer().ReadDefaultTarget(screen);
         window->Show(screen);
