@@ -113,8 +113,6 @@ struct Variant {
     std::vector<std::pair<std::string, GLint>> locations;  // material parameters, found on first use
 };
 constexpr size_t kMaxSpecialisedVariants = 32;  // a transition program's shapes and directions, with room
-struct Program;
-void DeleteProgram(Program& p);
 struct Program : Linked {
     bool pointwise = false;  // ShaderDesc::pointwise
     // Kept for the variants: only programs that have any (an alpha test behind KN_ALPHA_CLIP,
