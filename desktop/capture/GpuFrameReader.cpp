@@ -7,6 +7,7 @@
 #include "desktop/media/VideoEncoder.h"
 #include "engine/log/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/scene/Engine.h"
 
 namespace kinora::desktop {
 namespace {
@@ -124,7 +125,58 @@ bool GpuFrameReader::SoftwareRenderer() {
     return false;
 }
 
-GpuFrameReader::~GpuFrameReader() = default;
+GpuFrameReader::~GpuFrameReader() {
+    if (engine_) engine_->RemoveHook(hookId_);
+    if (lateFramebuffer_) glDeleteFramebuffers(1, &lateFramebuffer_);
+}
+
+void GpuFrameReader::ReadBeforeDrawing(kn::Engine& engine) {
+    if (engine_) return;
+    engine_ = &engine;
+    hookId_ = engine.AddHook(kn::FramePhase::BeforeRender, [this] { ReadLate(); });
+    glGenFramebuffers(1, &lateFramebuffer_);
+}
+
+void GpuFrameReader::ReadLate() {
+    if (lateName_ == 0) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, lateFramebuffer_);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
+        // Waits for the rasteriser to finish this frame (and only this one: nothing of the
+        // frame now starting has been drawn yet).
+        picture_.width = lateWidth_;
+        picture_.height = lateHeight_;
+        picture_.pixels.resize(static_cast<size_t>(lateWidth_) * static_cast<size_t>(lateHeight_) * 4u);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, lateWidth_, lateHeight_, GL_RGBA, GL_UNSIGNED_BYTE, picture_.pixels.data());
+        lateRead_ = true;
+    } else {
+        lateFailed_ = true;
+    }
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    lateName_ = 0;
+}
+
+bool GpuFrameReader::PushLate(VideoEncoder& encoder, std::string& error) {
+    if (lateFailed_) {
+        lateFailed_ = false;
+        error = "cannot read the pixels of a recorded frame";
+        return false;
+    }
+    if (!lateRead_) return true;
+    lateRead_ = false;
+    if (!encoder.PushFrame(picture_.pixels.data(), picture_.width, picture_.height)) {
+        error = encoder.LastError();
+        return false;
+    }
+    ++cpuFrames_;
+    return true;
+}
+
+bool GpuFrameReader::DrainLate(VideoEncoder& encoder, std::string& error) {
+    ReadLate();
+    return PushLate(encoder, error);
+}
 
 bool GpuFrameReader::Prepare(int width, int height) {
     if (gl_ && gl_->width == width && gl_->height == height) return !gl_->failed;
@@ -244,8 +296,18 @@ bool GpuFrameReader::Take(uint32_t glName, VideoEncoder& encoder, std::string& e
     }
     if (cpuOnly_ || !Prepare(settings.width, settings.height)) {
         if (gl_ && !gl_->pending.empty() && !Drain(encoder, error)) return false;
-        return TakeCpu(glName, encoder, error);
+        if (!engine_) return TakeCpu(glName, encoder, error);
+        glFlush();  // the rasteriser starts on this frame now
+        if (!DrainLate(encoder, error)) return false;  // the frame before, read before this one drew
+        glBindFramebuffer(GL_FRAMEBUFFER, lateFramebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, glName, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        lateName_ = glName;
+        lateWidth_ = static_cast<int>(sourceSize.x);
+        lateHeight_ = static_cast<int>(sourceSize.y);
+        return true;
     }
+    if (!DrainLate(encoder, error)) return false;
     Gl& gl = *gl_;
     if (static_cast<int>(gl.pending.size()) == kInFlight && !CompleteOldest(encoder, error)) return false;
 
@@ -298,12 +360,20 @@ bool GpuFrameReader::Take(uint32_t glName, VideoEncoder& encoder, std::string& e
 }
 
 bool GpuFrameReader::Drain(VideoEncoder& encoder, std::string& error) {
+    if (!DrainLate(encoder, error)) return false;
     while (gl_ && !gl_->pending.empty())
         if (!CompleteOldest(encoder, error)) return false;
     return true;
 }
 
 void GpuFrameReader::Drop() {
+    if (lateName_ != 0) {
+        glBindFramebuffer(GL_FRAMEBUFFER, lateFramebuffer_);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    lateName_ = 0;
+    lateRead_ = lateFailed_ = false;
     if (!gl_) return;
     for (GLsync& f : gl_->fences) {
         if (f) glDeleteSync(f);

@@ -28,6 +28,7 @@
 #include "desktop/host/FrameSource.h"
 
 namespace kn {
+class Engine;
 class Renderer;
 }
 
@@ -40,6 +41,10 @@ public:
     // The GL context's renderer is a software rasteriser.
     static bool SoftwareRenderer();
     ~GpuFrameReader() override;
+
+    // From now on the CPU way reads each frame in the engine's before-render hook of the next
+    // frame that runs (see above). The engine must outlive the reader.
+    void ReadBeforeDrawing(kn::Engine& engine);
 
     bool Take(uint32_t glName, VideoEncoder& encoder, std::string& error) override;
     bool Drain(VideoEncoder& encoder, std::string& error) override;
@@ -54,6 +59,9 @@ private:
     bool TakeCpu(uint32_t glName, VideoEncoder& encoder, std::string& error);
     bool Prepare(int width, int height);  // GL objects for that encoder size; false: CPU way
     bool CompleteOldest(VideoEncoder& encoder, std::string& error);
+    void ReadLate();  // the late frame's pixels into picture_
+    bool PushLate(VideoEncoder& encoder, std::string& error);  // what ReadLate read, to the encoder
+    bool DrainLate(VideoEncoder& encoder, std::string& error);
 
     kn::Renderer& renderer_;
     kn::Image picture_;  // the CPU way's read-back
@@ -61,6 +69,16 @@ private:
     std::unique_ptr<Gl> gl_;
     int64_t gpuFrames_ = 0;
     int64_t cpuFrames_ = 0;
+
+    // Reading late: the frame taken last (attached to lateFramebuffer_) and whether its pixels
+    // are in picture_ yet.
+    kn::Engine* engine_ = nullptr;
+    int hookId_ = 0;
+    uint32_t lateFramebuffer_ = 0;
+    uint32_t lateName_ = 0;  // 0: no frame waits to be read
+    int lateWidth_ = 0, lateHeight_ = 0;
+    bool lateRead_ = false;     // picture_ holds a frame not handed over yet
+    bool lateFailed_ = false;   // the late read failed: the next Take or Drain reports it
 };
 
 }  // namespace kinora::desktop

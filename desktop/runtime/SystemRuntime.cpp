@@ -128,6 +128,9 @@ std::unique_ptr<SystemRuntime> SystemRuntime::Create(const RuntimeOptions& optio
         *rt->renderer_, way == "gpu"   ? GpuFrameReader::Way::Gpu
                         : way == "cpu" ? GpuFrameReader::Way::Cpu
                                        : GpuFrameReader::Way::Default);
+    // KINORA_LATE_READ=0 reads each recorded frame back at once (for measuring).
+    const char* late = std::getenv("KINORA_LATE_READ");
+    if (!late || std::string_view(late) != "0") rt->frames_->ReadBeforeDrawing(*rt->engine_);
     rt->host_->Bridge().SetFrameSource(rt->frames_.get());
 
     RegisterScenes(*rt->engine_, s);

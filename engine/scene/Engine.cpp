@@ -136,6 +136,7 @@ void Engine::Step() {
     RunStarts();
     FlushDestroys();
 
+    RunHooks(FramePhase::BeforeRender);
     RunHooks(FramePhase::Render);
     routines_.ResumeEndOfFrameWaits();
     FlushDestroys();

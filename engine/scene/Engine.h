@@ -9,7 +9,8 @@
 //   6. LateUpdate
 //   7. Start of components created during this frame
 //   8. deferred destroys
-//   9. render hooks (cameras, after-render hooks, overlays)
+//   9. before-render hooks (the last point where nothing of this frame has been drawn), then
+//      render hooks (cameras, after-render hooks, overlays)
 //  10. routines waiting for the end of the frame resume
 //  11. deferred destroys asked for after rendering
 // Main thread only, except SendMessage.
@@ -48,7 +49,7 @@ struct SceneLoad {
     bool failed = false;
 };
 
-enum class FramePhase { AfterUpdate, Render };
+enum class FramePhase { AfterUpdate, BeforeRender, Render };
 
 // An engine-wide part of a higher layer (value animations), made on first use with
 // Engine::Extension and destroyed with the engine, after its scene and before its hooks.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -57,7 +58,8 @@ void ExpectSamePicture(const std::vector<uint8_t>& frame, const kn::Image& shot,
 
 // The sample theme, whose pictures change behind masks in time with the music: the snapshot at
 // t and the video's frame at t agree in the middle of a transition (2 s, the heart half open),
-// on a still picture with its caption (3.6 s) and at the very start.
+// on a still picture with its caption (3.6 s), at the very start, and the video's last frame
+// (a time past the end: the recording's last frame, the one handed over as it stops).
 TEST(RecordedFrame, MatchesTheSnapshotOfTheSameTime) {
     std::string why;
     if (!kn::HeadlessGpuContext::DisplayAvailable(&why)) GTEST_SKIP() << "no EGL display: " << why;
@@ -68,14 +70,19 @@ TEST(RecordedFrame, MatchesTheSnapshotOfTheSameTime) {
     const std::string video = dir.File("sample.mp4");
     auto run = RunCommand(kKinora + " render " + Quote(theme) + " --quality low -o " + Quote(video), true);
     ASSERT_EQ(run.exitCode, 0) << run.output;
-    auto shot = RunCommand(kKinora + " snapshot " + Quote(theme) + " --at 2,3.6,0 --size 360x640 -o " +
+    const int frames = std::stoi(StreamOf(Probe(video, true), "video").value("nb_read_frames", "0"));
+    ASSERT_GT(frames, 108);
+    // The middle of the last frame's time: no rounding takes the one before.
+    char lastTime[32];
+    std::snprintf(lastTime, sizeof lastTime, "%.3f", (frames - 0.5) / 30.0);
+    auto shot = RunCommand(kKinora + " snapshot " + Quote(theme) + " --at 2,3.6,0," + lastTime + " --size 360x640 -o " +
                                Quote(dir.File("shots")),
                            true);
     ASSERT_EQ(shot.exitCode, 0) << shot.output;
     struct Case {
         const char* label;
         int frame;  // the time at 30 frames per second
-    } cases[] = {{"2", 60}, {"3.6", 108}, {"0", 0}};
+    } cases[] = {{"2", 60}, {"3.6", 108}, {"0", 0}, {lastTime, frames - 1}};
     for (const Case& c : cases) {
         kn::DecodeResult snapshot = kn::ImageDecoder::DecodeFile(dir.File(std::string("shots/snapshot-") + c.label + ".png"));
         ASSERT_TRUE(snapshot.Ok()) << snapshot.error;

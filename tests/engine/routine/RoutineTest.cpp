@@ -120,6 +120,25 @@ TEST_F(Routines, EndOfFrameWaitResumesAfterRendering) {
     EXPECT_EQ(trace, (std::vector<std::string>{"render@1", "update-phase@2", "render@2", "end@2"}));
 }
 
+TEST_F(Routines, BeforeRenderHooksRunAfterTheUpdatePhaseAndBeforeAnyRenderHook) {
+    // Added after the render hook: the phase orders them, not the order they were added in.
+    engine.AddHook(kn::FramePhase::Render, [this] { Note("render"); });
+    engine.AddHook(kn::FramePhase::BeforeRender, [this] { Note("before-render"); });
+    engine.AddHook(kn::FramePhase::AfterUpdate, [this] { Note("after-update"); });
+    auto body = [&]() -> kn::Routine {
+        co_await kn::NextFrame{};
+        Note("update-phase");
+        co_await kn::WaitForEndOfFrame{};
+        Note("end");
+    };
+    engine.Step();
+    host->StartRoutine(body());
+    trace.clear();
+    engine.Step();
+    EXPECT_EQ(trace, (std::vector<std::string>{"after-update@2", "update-phase@2", "before-render@2", "render@2",
+                                               "end@2"}));
+}
+
 TEST_F(Routines, StopByHandleLeavesTheWorkHalfDone) {
     int steps = 0;
     auto body = [&] { return CountEachFrame(steps); };
