@@ -70,12 +70,37 @@ struct Texture {
     int width = 0;
     int height = 0;
     bool opaque = false;  // every texel's alpha is 255 (known from the uploaded pixels)
+    // Every texel outside columns inkX0 … inkX1 - 1 and rows inkY0 … inkY1 - 1 has alpha 0
+    // (known from the uploaded pixels; the whole picture otherwise, and empty when all are 0).
+    int inkX0 = 0, inkY0 = 0, inkX1 = 0, inkY1 = 0;
+    void SetInk(const uint8_t* rgba);
 };
 
 bool AllOpaque(const uint8_t* rgba, size_t pixels) {
     uint8_t all = 0xFF;
     for (size_t i = 0; i < pixels; ++i) all &= rgba[i * 4 + 3];
     return all == 0xFF;
+}
+
+// An opaque picture is all ink; otherwise each row is searched from both ends.
+void Texture::SetInk(const uint8_t* rgba) {
+    inkX0 = 0, inkY0 = 0, inkX1 = width, inkY1 = height;
+    if (!rgba || opaque) return;
+    int x0 = width, x1 = 0, y0 = height, y1 = 0;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = rgba + static_cast<size_t>(y) * static_cast<size_t>(width) * 4u;
+        int first = 0;
+        while (first < width && row[first * 4 + 3] == 0) ++first;
+        if (first == width) continue;
+        int last = width - 1;
+        while (row[last * 4 + 3] == 0) --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last + 1);
+        y0 = std::min(y0, y);
+        y1 = y + 1;
+    }
+    if (x1 <= x0) x0 = x1 = y0 = y1 = 0;
+    inkX0 = x0, inkY0 = y0, inkX1 = x1, inkY1 = y1;
 }
 // Two framebuffers over the same colour texture: drawing goes to the one without the
 // depth/stencil buffer (rasterisers take their fastest path with none bound), and switches to
@@ -115,6 +140,7 @@ struct Variant {
 constexpr size_t kMaxSpecialisedVariants = 32;  // a transition program's shapes and directions, with room
 struct Program : Linked {
     bool pointwise = false;  // ShaderDesc::pointwise
+    bool readsAtUv = false;  // ShaderDesc::readsAtUv (or pointwise)
     // Kept for the variants: only programs that have any (an alpha test behind KN_ALPHA_CLIP,
     // `#pragma kn_constant` names) keep their sources.
     std::string label;
@@ -302,6 +328,50 @@ bool TexelsOnPixels(const QuadGeometry& g, int tw, int th) {
     if (!near(std::fabs((b.u - a.u) * w), std::fabs(b.x - a.x)) || !near(std::fabs((d.v - a.v) * h), std::fabs(d.y - a.y)))
         return false;
     return whole(a.x) && whole(a.y) && whole(a.u * w) && whole(a.v * h);
+}
+
+// A quad drawn texel for pixel (TexelsOnPixels) over whole texels of its picture, cut to the
+// picture's ink: the pixels left out would take texels of alpha 0, which a program that keeps
+// the texel's alpha times the tint's blends to nothing (colour × 0 + target × 1). The new
+// corners sit on whole pixels and texels as the old ones did, so every pixel kept is covered
+// and sampled as before. Left as it is when its texels are not whole or reach past the picture
+// (clamped edge texels). False when no ink is left: nothing to draw.
+bool TrimToInk(QuadGeometry& g, const Texture& t) {
+    const QuadVertex a = g.vertices[0], b = g.vertices[1], d = g.vertices[3];
+    const float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
+    constexpr float kSlack = 1e-3f;
+    float ends[4] = {a.u * w, b.u * w, a.v * h, d.v * h};  // texel columns and rows of the edges
+    for (float& e : ends) {
+        const float whole = std::round(e);
+        if (std::fabs(e - whole) > kSlack) return true;
+        e = whole;
+    }
+    const auto [ua, ub, va, vd] = ends;
+    if (std::min(ua, ub) < 0.0f || std::max(ua, ub) > w || std::min(va, vd) < 0.0f || std::max(va, vd) > h) return true;
+    const float u0 = std::max(std::min(ua, ub), static_cast<float>(t.inkX0));
+    const float u1 = std::min(std::max(ua, ub), static_cast<float>(t.inkX1));
+    const float v0 = std::max(std::min(va, vd), static_cast<float>(t.inkY0));
+    const float v1 = std::min(std::max(va, vd), static_cast<float>(t.inkY1));
+    if (u1 <= u0 || v1 <= v0) return false;
+    if (u0 == std::min(ua, ub) && u1 == std::max(ua, ub) && v0 == std::min(va, vd) && v1 == std::max(va, vd))
+        return true;
+    const float ax = std::round(a.x), ay = std::round(a.y);
+    const float sx = (b.x - a.x) * (ub - ua) < 0.0f ? -1.0f : 1.0f;  // pixels a texel along x
+    const float sy = (d.y - a.y) * (vd - va) < 0.0f ? -1.0f : 1.0f;
+    // Each corner keeps its side: a's column and row stay at a's end.
+    const float na = ua <= ub ? u0 : u1, nb = ua <= ub ? u1 : u0;
+    const float nva = va <= vd ? v0 : v1, nvd = va <= vd ? v1 : v0;
+    auto at = [&](QuadVertex& v, float column, float row) {
+        v.x = ax + (column - ua) * sx;
+        v.y = ay + (row - va) * sy;
+        v.u = column / w;
+        v.v = row / h;
+    };
+    at(g.vertices[0], na, nva);
+    at(g.vertices[1], nb, nva);
+    at(g.vertices[2], nb, nvd);
+    at(g.vertices[3], na, nvd);
+    return true;
 }
 
 // An axis-aligned rectangle over the whole target (w × h pixels).
@@ -673,6 +743,7 @@ TextureId Renderer::MakeTexture(const TextureDesc& desc) {
     t.width = desc.width;
     t.height = desc.height;
     t.opaque = desc.pixels && AllOpaque(desc.pixels, static_cast<size_t>(desc.width) * static_cast<size_t>(desc.height));
+    t.SetInk(desc.pixels);
     glGenTextures(1, &t.name);
     glBindTexture(GL_TEXTURE_2D, t.name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -731,6 +802,7 @@ bool Renderer::UpdateTexture(TextureId texture, int width, int height, const uin
         t->width = width;
         t->height = height;
     }
+    t->SetInk(pixels);
     return true;
 }
 
@@ -922,6 +994,7 @@ ShaderId Renderer::MakeShader(const ShaderDesc& desc) {
         return {r.programs.Add(ResourceState::Failed, {})};
     }
     program.pointwise = desc.pointwise && desc.vertexSource == nullptr;
+    program.readsAtUv = (desc.pointwise || desc.readsAtUv) && desc.vertexSource == nullptr;
     const std::string_view fragment = desc.fragmentSource ? desc.fragmentSource : std::string_view();
     program.clipMarked = fragment.find("KN_ALPHA_CLIP") != std::string_view::npos;
     program.mayDiscard = DiscardsWithoutClip(fragment);
@@ -1109,8 +1182,9 @@ bool Renderer::Draw(const Quad& quad) {
     GLuint texture = r.whiteTexture;
     int textureWidth = 1, textureHeight = 1;
     bool opaqueTexture = true;
+    const Texture* t = nullptr;
     if (quad.texture) {
-        const Texture* t = r.textures.GetValid(quad.texture.id);
+        t = r.textures.GetValid(quad.texture.id);
         if (!t) return false;  // a failed or destroyed picture draws nothing
         texture = t->name;
         textureWidth = t->width;
@@ -1132,11 +1206,14 @@ bool Renderer::Draw(const Quad& quad) {
     }
     // A program that keeps the picture's alpha (the built-in ones, pointwise materials) draws
     // an opaque quad like an opaque picture: it replaces what is under it, the same pixels with
-    // blending off, which spares the rasteriser reading the target. Drawn texel for pixel, its
-    // picture is point-sampled.
-    bool pointwise = true;
+    // blending off, which spares the rasteriser reading the target. Drawn texel for pixel, a
+    // picture that its program reads only at v_uv is point-sampled (pointwise or not).
+    bool pointwise = true, readsAtUv = true;
     if (const Material* m = quad.material ? r.materials.GetValid(quad.material.id) : nullptr)
-        if (const Program* p = r.programs.GetValid(m->shader.id)) pointwise = p->pointwise;
+        if (const Program* p = r.programs.GetValid(m->shader.id)) {
+            pointwise = p->pointwise;
+            readsAtUv = p->readsAtUv;
+        }
     const bool blend = !pointwise || !opaqueTexture || quad.color.a < 1.0f || r.mask == MaskMode::Writing;
     if (r.clearPending) {
         // An opaque first quad over the whole target writes every pixel: the clear would be
@@ -1150,7 +1227,9 @@ bool Renderer::Draw(const Quad& quad) {
         else
             r.ResolveClear();
     }
-    const bool nearest = pointwise && quad.texture && TexelsOnPixels(geometry, textureWidth, textureHeight);
+    const bool nearest = readsAtUv && quad.texture && TexelsOnPixels(geometry, textureWidth, textureHeight);
+    // Mostly transparent pictures (text, sprites) blended texel for pixel: only their ink.
+    if (nearest && blend && pointwise && r.mask != MaskMode::Writing && !TrimToInk(geometry, *t)) return false;
     if (texture != r.batchTexture || !(quad.material == r.batchMaterial) || blend != r.batchBlend ||
         nearest != r.batchNearest ||
         r.vertices.size() + QuadGeometry::kMaxVertices > static_cast<size_t>(kBatchVertices) ||

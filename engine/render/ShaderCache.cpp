@@ -34,20 +34,7 @@ bool IncludeName(const std::string& line, std::string& name) {
     return true;
 }
 
-// A line `#pragma kn_pointwise` (GLSL compilers ignore pragmas they do not know).
-bool DeclaresPointwise(const std::string& source) {
-    std::istringstream lines(source);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string a, b;
-        words >> a >> b;
-        if (a == "#pragma" && b == "kn_pointwise") return true;
-    }
-    return false;
-}
-
-// A line `#pragma NAME`.
+// A line `#pragma NAME` (GLSL compilers ignore pragmas they do not know).
 bool DeclaresPragma(const std::string& source, std::string_view name) {
     std::istringstream lines(source);
     std::string line;
@@ -60,9 +47,16 @@ bool DeclaresPragma(const std::string& source, std::string_view name) {
     return false;
 }
 
-// One part of a composed program: its `#version` line and a `#pragma kn_pointwise` (a composed
-// program is not what either file declared) become blank lines, so the compiler's line numbers
-// stay the file's own.
+bool DeclaresPointwise(const std::string& source) { return DeclaresPragma(source, "kn_pointwise"); }
+
+// Reads its picture only at v_uv: declared so, or pointwise.
+bool DeclaresReadsAtUv(const std::string& source) {
+    return DeclaresPointwise(source) || DeclaresPragma(source, "kn_reads_at_uv");
+}
+
+// One part of a composed program: its `#version` line and its `#pragma kn_pointwise` and
+// `kn_reads_at_uv` (what the composed program is follows from both files' declarations) become
+// blank lines, so the compiler's line numbers stay the file's own.
 std::string ComposablePart(const std::string& source) {
     std::istringstream lines(source);
     std::string out, line;
@@ -70,7 +64,7 @@ std::string ComposablePart(const std::string& source) {
         std::istringstream words(line);
         std::string a, b;
         words >> a >> b;
-        const bool drop = a == "#version" || (a == "#pragma" && b == "kn_pointwise");
+        const bool drop = a == "#version" || (a == "#pragma" && (b == "kn_pointwise" || b == "kn_reads_at_uv"));
         if (!drop) out += line;
         out += '\n';
     }
@@ -142,7 +136,8 @@ ShaderId ShaderCache::Fragment(const std::string& path) {
     } else {
         ++compileCount_;
         shader = renderer_.MakeShader({.fragmentSource = source.c_str(), .label = path.c_str(),
-                                       .pointwise = DeclaresPointwise(source)});
+                                       .pointwise = DeclaresPointwise(source),
+                                       .readsAtUv = DeclaresReadsAtUv(source)});
         if (renderer_.State(shader) != ResourceState::Valid)
             Log::Error("render: program '" + path + "' did not compile; its images draw unfiltered");
     }
@@ -180,7 +175,12 @@ MaterialId ShaderCache::MakeComposedMaterial(const std::string& path, const std:
             const std::string source = "#version 300 es\n#define KN_FILTER_STAGE 1\n#line 1 0\n" +
                                        ComposablePart(stage) + "#line 1 1\n" + ComposablePart(program);
             ++compileCount_;
-            shader = renderer_.MakeShader({.fragmentSource = source.c_str(), .label = name.c_str()});
+            // Read only at v_uv when the program asks for Source(v_uv) alone and the stage's
+            // Filter(uv) reads the picture only at uv. The composed program keeps no declared
+            // alpha rule (a transition's coverage multiplies it), so it is never pointwise.
+            const bool readsAtUv = DeclaresReadsAtUv(program) && DeclaresReadsAtUv(stage);
+            shader = renderer_.MakeShader({.fragmentSource = source.c_str(), .label = name.c_str(),
+                                           .readsAtUv = readsAtUv});
             if (renderer_.State(shader) != ResourceState::Valid)
                 Log::Error("render: program '" + name + "' did not compile; drawn without the stage");
         }

@@ -3,6 +3,8 @@
 // `progress`. `shape` picks the shape, `angle` (degrees) turns the directional ones, `softness`
 // is the width of the edge in screen widths, `count` the bands or cells, `invert` 1 reveals
 // outside a shape that shrinks instead (the "close" transitions).
+// The picture is read at v_uv only (its texel for pixel draws are point-sampled).
+#pragma kn_reads_at_uv
 uniform float shape;
 uniform float angle;
 uniform float softness;

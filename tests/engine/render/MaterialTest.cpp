@@ -181,5 +181,96 @@ INSTANTIATE_TEST_SUITE_P(
                       Placement{"SeeThroughPicture", 8, 8, 16, 16, {}, 0, 1, 128}),
     [](const ::testing::TestParamInfo<Placement>& placement) { return std::string(placement.param.name); });
 
+// A mostly transparent picture (text, a sprite) blended texel for pixel is drawn only over its
+// ink, the box outside which every texel's alpha is 0: the pixels must be those of the whole
+// quad, over a target that holds something, wherever the quad is placed and whichever part of
+// the picture it shows. The reference draws through an undeclared copy of the same program (no
+// assumption about its alpha: the whole quad); the picture is point-sampled in both.
+struct InkCase {
+    const char* name;
+    float x, y, w, h;
+    UvRect uv;
+    float rotation;
+    float alpha;  // of the tint
+    bool moveInk;  // the picture is updated first with its ink elsewhere
+    bool drawsAnything;
+};
+
+class InkOnly : public RenderTest, public ::testing::WithParamInterface<InkCase> {};
+
+TEST_P(InkOnly, DrawsTheSamePixelsAsTheWholeQuad) {
+    const InkCase& c = GetParam();
+    // 16 x 16: ink in columns 4 … 10 of rows 5 … 12, and one texel at column 13, row 2; or,
+    // moved, in columns 0 … 2 of rows 9 … 15.
+    auto picture = [](bool moved) {
+        std::vector<uint8_t> pixels(16 * 16 * 4, 0);
+        for (int y = 0; y < 16; ++y) {
+            for (int x = 0; x < 16; ++x) {
+                const bool ink = moved ? x <= 2 && y >= 9 : (x >= 4 && x <= 10 && y >= 5 && y <= 12) || (x == 13 && y == 2);
+                if (!ink) continue;
+                uint8_t* p = &pixels[(y * 16 + x) * 4];
+                p[0] = static_cast<uint8_t>(x * 16), p[1] = static_cast<uint8_t>(y * 16), p[2] = 200;
+                p[3] = static_cast<uint8_t>(60 + (x * 7 + y * 13) % 196);
+            }
+        }
+        return pixels;
+    };
+    const std::vector<uint8_t> first = picture(false), moved = picture(true);
+    TextureId ink = renderer_->MakeTexture({.width = 16, .height = 16, .pixels = first.data(),
+                                            .filter = TextureFilter::Nearest});
+    if (c.moveInk) {
+        ASSERT_TRUE(renderer_->UpdateTexture(ink, 16, 16, moved.data()));
+    }
+    std::vector<uint8_t> ground(64 * 64 * 4);
+    for (size_t i = 0; i < ground.size(); ++i) ground[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>((i * 37) % 251);
+    TextureId under = renderer_->MakeTexture({.width = 64, .height = 64, .pixels = ground.data()});
+    auto draw = [&](bool pointwise, bool& drawn) {
+        MaterialId material = renderer_->MakeMaterial(
+            {.shader = renderer_->MakeShader({.fragmentSource = kPictureTimesTint, .pointwise = pointwise})});
+        Quad back = ColorQuad(0, 0, 64, 64, Color::White());
+        back.texture = under;
+        Quad q = ColorQuad(c.x, c.y, c.w, c.h, {1, 1, 1, c.alpha});
+        q.texture = ink;
+        q.material = material;
+        q.uv = c.uv;
+        q.rotation = c.rotation;
+        renderer_->BeginPass();
+        renderer_->Draw(back);
+        drawn = renderer_->Draw(q);
+        renderer_->EndPass();
+        Image image;
+        EXPECT_TRUE(renderer_->ReadDefaultTarget(image));
+        return image;
+    };
+    bool wholeDrawn = false, inkDrawn = false;
+    const Image whole = draw(false, wholeDrawn), inkOnly = draw(true, inkDrawn);
+    EXPECT_TRUE(wholeDrawn);
+    EXPECT_EQ(inkDrawn, c.drawsAnything);
+    ASSERT_EQ(whole.pixels.size(), inkOnly.pixels.size());
+    int differ = 0;
+    for (size_t i = 0; i < whole.pixels.size(); ++i) differ += whole.pixels[i] != inkOnly.pixels[i];
+    EXPECT_EQ(differ, 0);
+    // The ink did land (not a test of two empty draws).
+    int changed = 0;
+    for (size_t i = 0; i < whole.pixels.size(); ++i) changed += whole.pixels[i] != ground[i];
+    EXPECT_EQ(changed > 0, c.drawsAnything);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RenderTest, InkOnly,
+    ::testing::Values(InkCase{"TexelForPixel", 8, 8, 16, 16, {}, 0, 1, false, true},
+                      InkCase{"SeeThroughTint", 8, 8, 16, 16, {}, 0, 0.5f, false, true},
+                      InkCase{"PartOfThePicture", 20, 30, 8, 12, {0.375f, 0.125f, 0.5f, 0.75f}, 0, 1, false, true},
+                      InkCase{"FlippedAcross", 8, 8, 16, 16, {1, 0, -1, 1}, 0, 1, false, true},
+                      InkCase{"FlippedUpsideDown", 8, 8, 16, 16, {0, 1, 1, -1}, 0, 1, false, true},
+                      InkCase{"PartlyOffTheTarget", -7, 53, 16, 16, {}, 0, 1, false, true},
+                      InkCase{"PastThePicturesEdge", 4, 4, 32, 16, {-0.5f, 0, 2, 1}, 0, 1, false, true},
+                      InkCase{"HalfPixelAside", 8.5f, 8, 16, 16, {}, 0, 1, false, true},
+                      InkCase{"Turned", 30, 30, 16, 16, {}, 90, 1, false, true},
+                      InkCase{"ScaledUp", 4, 4, 48, 48, {}, 0, 1, false, true},
+                      InkCase{"OnlyTransparentTexels", 8, 8, 4, 4, {0, 0, 0.25f, 0.25f}, 0, 1, false, false},
+                      InkCase{"InkMovedByAnUpdate", 8, 8, 16, 16, {}, 0, 1, true, true}),
+    [](const ::testing::TestParamInfo<InkCase>& c) { return std::string(c.param.name); });
+
 }  // namespace
 }  // namespace kn::test

@@ -206,6 +206,72 @@ TEST_F(ShaderCacheTest, AProgramComposedWithAStageDrawsThroughBothInOnePass) {
     EXPECT_NE(log.Texts(kn::LogLevel::Error)[0].find("missing.frag"), std::string::npos);
 }
 
+// A composed program is point-sampled drawn texel for pixel only when it reads its picture at
+// v_uv alone and so does its stage (declared so, or pointwise). The stage here reads a quarter
+// texel aside, so the pixels show which sampling the composed program got: the texel itself
+// when point-sampled, three quarters of it and a quarter of its neighbour otherwise.
+TEST_F(ShaderCacheTest, AComposedProgramIsPointSampledOnlyWhenBothPartsReadAtUv) {
+    struct Case {
+        const char* program;  // the program's declaration
+        const char* stage;    // the stage's
+        bool pointSampled;
+    };
+    const Case cases[] = {
+        {"#pragma kn_reads_at_uv", "#pragma kn_pointwise", true},
+        {"#pragma kn_reads_at_uv", "#pragma kn_reads_at_uv", true},
+        {"#pragma kn_reads_at_uv", "", false},
+        {"", "#pragma kn_pointwise", false},
+        {"", "#pragma kn_reads_at_uv", false},
+        {"#pragma kn_pointwise", "#pragma kn_pointwise", true},  // pointwise says it reads at v_uv
+        {"#pragma kn_pointwise", "", false},
+    };
+    // 16 x 16, columns alternately red and black.
+    std::vector<uint8_t> pixels(16 * 16 * 4);
+    for (int i = 0; i < 16 * 16; ++i) {
+        pixels[i * 4 + 0] = i % 2 == 0 ? 255 : 0;
+        pixels[i * 4 + 3] = 255;
+    }
+    TextureId picture = renderer_->MakeTexture({.width = 16, .height = 16, .pixels = pixels.data()});
+    ShaderCache cache(*renderer_);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " / " + c.stage);
+        const std::string stage = Write("aside" + std::to_string(n) + ".frag",
+                                        std::string("#include \"prelude.glsl\"\n#pragma kn_filter_stage\n") + c.stage +
+                                            "\nvec4 Filter(vec2 uv) { return texture(kn_MainTex, uv + vec2(0.25 * "
+                                            "kn_TexelSize.x, 0.0)); }\n#ifndef KN_FILTER_STAGE\n"
+                                            "void main() { kn_FragColor = Filter(v_uv) * v_color; }\n#endif\n");
+        const std::string program = Write("takes" + std::to_string(n) + ".frag",
+                                          std::string("#version 300 es\n#pragma kn_filtered_source\n") + c.program + R"(
+precision highp float;
+#ifndef KN_FILTER_STAGE
+uniform sampler2D kn_MainTex;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 kn_FragColor;
+vec4 Source(vec2 uv) { return texture(kn_MainTex, uv); }
+#else
+vec4 Source(vec2 uv) { return Filter(uv); }
+#endif
+void main() { kn_FragColor = vec4(Source(v_uv).rgb, 1.0); }
+)");
+        ++n;
+        MaterialId composed = cache.MakeComposedMaterial(program, stage);
+        ASSERT_TRUE(composed);
+        Quad q = ColorQuad(8, 8, 16, 16, Color::White());
+        q.texture = picture;
+        q.material = composed;
+        renderer_->BeginPass({.clearColor = Color::Black()});
+        renderer_->Draw(q);
+        renderer_->EndPass();
+        Image image;
+        ASSERT_TRUE(renderer_->ReadDefaultTarget(image));
+        // Texel column 4 (red) lands on pixel column 12.
+        EXPECT_TRUE(Near(At(image, 12, 12), {c.pointSampled ? 255 : 191, 0, 0, 255}));
+        EXPECT_TRUE(Near(At(image, 13, 12), {c.pointSampled ? 0 : 64, 0, 0, 255}));
+    }
+}
+
 // Copying a material's floats onto another sets each one, keeping the other's own.
 TEST_F(ShaderCacheTest, FloatsCopyFromOneMaterialToAnother) {
     MaterialId a = renderer_->MakeMaterial({}), b = renderer_->MakeMaterial({});
