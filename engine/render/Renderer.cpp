@@ -332,7 +332,7 @@ bool TexelsOnPixels(const QuadGeometry& g, int tw, int th) {
 
 // A quad drawn texel for pixel (TexelsOnPixels) over whole texels of its picture, cut to the
 // picture's ink: the pixels left out would take texels of alpha 0, which a program that keeps
-// the texel's alpha times the tint's blends to nothing (colour × 0 + target × 1). The new
+// such texels transparent (ShaderDesc::readsAtUv) blends to nothing (colour × 0 + target × 1). The new
 // corners sit on whole pixels and texels as the old ones did, so every pixel kept is covered
 // and sampled as before. Left as it is when its texels are not whole or reach past the picture
 // (clamped edge texels). False when no ink is left: nothing to draw.
@@ -1229,7 +1229,7 @@ bool Renderer::Draw(const Quad& quad) {
     }
     const bool nearest = readsAtUv && quad.texture && TexelsOnPixels(geometry, textureWidth, textureHeight);
     // Mostly transparent pictures (text, sprites) blended texel for pixel: only their ink.
-    if (nearest && blend && pointwise && r.mask != MaskMode::Writing && !TrimToInk(geometry, *t)) return false;
+    if (nearest && blend && r.mask != MaskMode::Writing && !TrimToInk(geometry, *t)) return false;
     if (texture != r.batchTexture || !(quad.material == r.batchMaterial) || blend != r.batchBlend ||
         nearest != r.batchNearest ||
         r.vertices.size() + QuadGeometry::kMaxVertices > static_cast<size_t>(kBatchVertices) ||

@@ -66,9 +66,10 @@ struct ShaderDesc {
     // pixels is point-sampled (the same pixels, a cheaper fetch), and one over an opaque
     // picture with an opaque tint is drawn without blending. False: nothing is assumed.
     bool pointwise = false;
-    // The fragment stage reads kn_MainTex only at v_uv, whatever it makes of that texel (its
-    // own alpha, a coverage of its own): a quad drawn texel for pixel is point-sampled, nothing
-    // else is assumed. Implied by `pointwise`.
+    // The fragment stage reads kn_MainTex only at v_uv, and where that texel's alpha is 0 its
+    // own is 0 (otherwise it may make its own alpha: a coverage, a fade). A quad drawn texel for
+    // pixel is point-sampled, and a blended one is drawn only over its picture's ink (the box
+    // outside which every texel is transparent). Implied by `pointwise`.
     bool readsAtUv = false;
 };
 

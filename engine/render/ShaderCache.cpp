@@ -175,9 +175,11 @@ MaterialId ShaderCache::MakeComposedMaterial(const std::string& path, const std:
             const std::string source = "#version 300 es\n#define KN_FILTER_STAGE 1\n#line 1 0\n" +
                                        ComposablePart(stage) + "#line 1 1\n" + ComposablePart(program);
             ++compileCount_;
-            // Read only at v_uv when the program asks for Source(v_uv) alone and the stage's
-            // Filter(uv) reads the picture only at uv. The composed program keeps no declared
-            // alpha rule (a transition's coverage multiplies it), so it is never pointwise.
+            // Read only at v_uv, transparent texels left transparent, when the program asks
+            // for Source(v_uv) alone and keeps a transparent Source transparent, and the stage's
+            // Filter(uv) reads the picture only at uv and keeps its transparent texels so. The
+            // composed program keeps no declared alpha rule (a transition's coverage multiplies
+            // it), so it is never pointwise.
             const bool readsAtUv = DeclaresReadsAtUv(program) && DeclaresReadsAtUv(stage);
             shader = renderer_.MakeShader({.fragmentSource = source.c_str(), .label = name.c_str(),
                                            .readsAtUv = readsAtUv});

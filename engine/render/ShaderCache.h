@@ -10,7 +10,8 @@
 // numbers stay those of the including file. NAME is a plain file name: no folders, no "..".
 // A line `#pragma kn_pointwise` declares the program pointwise (see ShaderDesc::pointwise): it
 // reads its picture only at v_uv and keeps that texel's alpha times the tint's. A line
-// `#pragma kn_reads_at_uv` declares only the first half (ShaderDesc::readsAtUv); a program
+// `#pragma kn_reads_at_uv` declares less (ShaderDesc::readsAtUv): it reads only at v_uv and
+// keeps transparent texels transparent, its alpha otherwise its own; a program
 // composed with a stage reads only at v_uv when it declares so and the stage does too (or is
 // pointwise; a pointwise program counts as reading at v_uv).
 //

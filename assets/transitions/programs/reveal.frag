@@ -3,7 +3,9 @@
 // `progress`. `shape` picks the shape, `angle` (degrees) turns the directional ones, `softness`
 // is the width of the edge in screen widths, `count` the bands or cells, `invert` 1 reveals
 // outside a shape that shrinks instead (the "close" transitions).
-// The picture is read at v_uv only (its texel for pixel draws are point-sampled).
+// The picture is read at v_uv only and its transparent texels stay transparent (Finish takes
+// the coverage off the texel's alpha): texel for pixel, it is point-sampled and drawn over the
+// picture's ink only.
 #pragma kn_reads_at_uv
 uniform float shape;
 uniform float angle;

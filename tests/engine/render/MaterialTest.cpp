@@ -185,7 +185,22 @@ INSTANTIATE_TEST_SUITE_P(
 // ink, the box outside which every texel's alpha is 0: the pixels must be those of the whole
 // quad, over a target that holds something, wherever the quad is placed and whichever part of
 // the picture it shows. The reference draws through an undeclared copy of the same program (no
-// assumption about its alpha: the whole quad); the picture is point-sampled in both.
+// assumption about its alpha: the whole quad); the picture is point-sampled in both. Either
+// program kind: pointwise, or read at v_uv with an alpha of its own (a coverage, as the
+// transition programs make) that keeps transparent texels transparent.
+constexpr const char* kPictureTimesCoverage = R"(#version 300 es
+precision highp float;
+uniform sampler2D kn_MainTex;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 color;
+void main() {
+    vec4 c = texture(kn_MainTex, v_uv) * v_color;
+    c.a *= 0.3 + 0.7 * fract(gl_FragCoord.x * 0.37 + gl_FragCoord.y * 0.11);
+    color = c;
+}
+)";
+
 struct InkCase {
     const char* name;
     float x, y, w, h;
@@ -194,6 +209,7 @@ struct InkCase {
     float alpha;  // of the tint
     bool moveInk;  // the picture is updated first with its ink elsewhere
     bool drawsAnything;
+    bool ownAlpha = false;  // kPictureTimesCoverage, declared read at v_uv (else pointwise)
 };
 
 class InkOnly : public RenderTest, public ::testing::WithParamInterface<InkCase> {};
@@ -224,9 +240,11 @@ TEST_P(InkOnly, DrawsTheSamePixelsAsTheWholeQuad) {
     std::vector<uint8_t> ground(64 * 64 * 4);
     for (size_t i = 0; i < ground.size(); ++i) ground[i] = i % 4 == 3 ? 255 : static_cast<uint8_t>((i * 37) % 251);
     TextureId under = renderer_->MakeTexture({.width = 64, .height = 64, .pixels = ground.data()});
-    auto draw = [&](bool pointwise, bool& drawn) {
-        MaterialId material = renderer_->MakeMaterial(
-            {.shader = renderer_->MakeShader({.fragmentSource = kPictureTimesTint, .pointwise = pointwise})});
+    auto draw = [&](bool declared, bool& drawn) {
+        MaterialId material = renderer_->MakeMaterial({.shader = renderer_->MakeShader(
+                                                           {.fragmentSource = c.ownAlpha ? kPictureTimesCoverage : kPictureTimesTint,
+                                                            .pointwise = declared && !c.ownAlpha,
+                                                            .readsAtUv = declared && c.ownAlpha})});
         Quad back = ColorQuad(0, 0, 64, 64, Color::White());
         back.texture = under;
         Quad q = ColorQuad(c.x, c.y, c.w, c.h, {1, 1, 1, c.alpha});
@@ -269,7 +287,10 @@ INSTANTIATE_TEST_SUITE_P(
                       InkCase{"Turned", 30, 30, 16, 16, {}, 90, 1, false, true},
                       InkCase{"ScaledUp", 4, 4, 48, 48, {}, 0, 1, false, true},
                       InkCase{"OnlyTransparentTexels", 8, 8, 4, 4, {0, 0, 0.25f, 0.25f}, 0, 1, false, false},
-                      InkCase{"InkMovedByAnUpdate", 8, 8, 16, 16, {}, 0, 1, true, true}),
+                      InkCase{"InkMovedByAnUpdate", 8, 8, 16, 16, {}, 0, 1, true, true},
+                      InkCase{"OwnAlphaTexelForPixel", 8, 8, 16, 16, {}, 0, 1, false, true, true},
+                      InkCase{"OwnAlphaFlippedPartOfThePicture", 20, 30, 8, 12, {0.875f, 0.125f, -0.5f, 0.75f}, 0, 0.5f, false, true, true},
+                      InkCase{"OwnAlphaOnlyTransparentTexels", 8, 8, 4, 4, {0, 0, 0.25f, 0.25f}, 0, 1, false, false, true}),
     [](const ::testing::TestParamInfo<InkCase>& c) { return std::string(c.param.name); });
 
 }  // namespace
