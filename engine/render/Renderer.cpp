@@ -346,7 +346,7 @@ bool TrimToInk(QuadGeometry& g, const Texture& t) {
         if (std::fabs(e - whole) > kSlack) return true;
         e = whole;
     }
-    const auto [ua, ub, va, vd] = ends;
+    const float ua = ends[0], ub = ends[1], va = ends[2], vd = ends[3];
     if (std::min(ua, ub) < 0.0f || std::max(ua, ub) > w || std::min(va, vd) < 0.0f || std::max(va, vd) > h) return true;
     const float u0 = std::max(std::min(ua, ub), static_cast<float>(t.inkX0));
     const float u1 = std::min(std::max(ua, ub), static_cast<float>(t.inkX1));
