@@ -111,8 +111,18 @@ VirtualDisplay::VirtualDisplay(const std::string& xvfb, int width, int height) {
 VirtualDisplay::~VirtualDisplay() {
     if (display_) XCloseDisplay(display_);
     if (pid_ > 0) {
-        kill(pid_, SIGTERM);
+        // Xvfb now and then loses a SIGTERM that comes while it is still settling after the last
+        // client left, and then waits for clients for ever: ask again every half second, and
+        // end it for good after five.
         int status = 0;
+        for (int tries = 0; tries < 10; ++tries) {
+            kill(pid_, SIGTERM);
+            for (int i = 0; i < 50; ++i) {
+                if (waitpid(pid_, &status, WNOHANG) == pid_) return;
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        }
+        kill(pid_, SIGKILL);
         waitpid(pid_, &status, 0);
     }
 }
