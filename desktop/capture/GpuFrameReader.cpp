@@ -165,12 +165,7 @@ bool GpuFrameReader::PushLate(VideoEncoder& encoder, std::string& error) {
     }
     if (!lateRead_) return true;
     lateRead_ = false;
-    if (!encoder.PushFrame(picture_.pixels.data(), picture_.width, picture_.height)) {
-        error = encoder.LastError();
-        return false;
-    }
-    ++cpuFrames_;
-    return true;
+    return PushPicture(encoder, error);
 }
 
 bool GpuFrameReader::DrainLate(VideoEncoder& encoder, std::string& error) {
@@ -249,6 +244,10 @@ bool GpuFrameReader::TakeCpu(uint32_t glName, VideoEncoder& encoder, std::string
         error = "cannot read the pixels of texture " + std::to_string(glName);
         return false;
     }
+    return PushPicture(encoder, error);
+}
+
+bool GpuFrameReader::PushPicture(VideoEncoder& encoder, std::string& error) {
     if (!encoder.PushFrame(picture_.pixels.data(), picture_.width, picture_.height)) {
         error = encoder.LastError();
         return false;

@@ -61,6 +61,7 @@ private:
     bool CompleteOldest(VideoEncoder& encoder, std::string& error);
     void ReadLate();  // the late frame's pixels into picture_
     bool PushLate(VideoEncoder& encoder, std::string& error);  // what ReadLate read, to the encoder
+    bool PushPicture(VideoEncoder& encoder, std::string& error);  // picture_, read back, to the encoder
     bool DrainLate(VideoEncoder& encoder, std::string& error);
 
     kn::Renderer& renderer_;

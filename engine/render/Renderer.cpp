@@ -483,6 +483,7 @@ struct Renderer::Impl {
             if (!std::isfinite(value)) specialised = false;
             scratchValues.push_back(value);
         }
+        if (!clip && !specialised) return nullptr;  // the program itself takes its uniforms
         size_t specialisedCount = 0;
         for (Variant& v : program.variants) {
             specialisedCount += v.specialised ? 1 : 0;
