@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
 // A glitch: horizontal slices jump sideways and the colour channels tear apart, changing a few
 // times a second.
 vec4 Filter(vec2 uv) {

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
 // Zooms into the middle with the beat: FishEyeUV_Size_1 (0 … 0.5, the music) swells the centre
 // like a lens pushed forward.
 uniform float FishEyeUV_Size_1;

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
 // Embossed in grey relief, lit from the top left. _EmbossFull_original_1 (0 … 1.5, the music)
 // brings the original colours back into the relief.
 uniform float _EmbossFull_original_1;

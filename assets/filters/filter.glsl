@@ -5,6 +5,11 @@
 // top row); the image's tint and the mask's alpha clip are applied here, after it.
 // Sizes are in "reference pixels": a picture is taken as 720 of them wide, whatever its real
 // resolution, so a filter looks the same on the full-screen slot and on a small preview.
+// Declarations (see the shader cache): `#pragma kn_pointwise` for a program that reads only
+// at uv and keeps its alpha; `kn_keeps_opaque` for one whose alpha is the picture's at uv or a
+// mean of the alphas it reads (an opaque photo then draws without blending); `kn_point_sampled`
+// for one whose taps are so many or so blurred that a photo drawn texel for pixel may be read
+// point-sampled (much cheaper on software rasterisers) without it showing.
 precision highp float;
 uniform sampler2D kn_MainTex;
 uniform float kn_AlphaClip;

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
 // A fisheye lens: the middle swells, the edges bend round and darken towards the rim.
 vec4 Filter(vec2 uv) {
     vec2 p = Centred(uv);

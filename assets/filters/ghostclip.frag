@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
 // A ghostly double: pale, cold and washed out, with a translucent copy drifting beside it.
 vec4 Filter(vec2 uv) {
     float t = kn_Time;

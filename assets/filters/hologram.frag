@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
 // A hologram: the picture in cool cyan light that keeps a good part of its own colours, with
 // fine scan lines, a slow rolling band, a light flicker, colour fringes and glowing edges. The
 // lines and the band only dim the light a little, so the picture stays plain to see.

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
 // Pinched towards the middle: inside the circle the picture is drawn in, as if sucked to a
 // point, easing back to the plain picture at the circle's edge.
 vec4 Filter(vec2 uv) {

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
 // A home computer's sixteen colours on wide pixels (twice as wide as tall), dithered.
 vec3 Nearest(vec3 c) {
     const vec3 p[16] = vec3[16](vec3(0.0), vec3(1.0), vec3(0.408, 0.216, 0.169), vec3(0.439, 0.643, 0.698),

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
 // The four-colour card's bright palette 0: black, green, red, yellow; dithered pixels.
 vec4 Filter(vec2 uv) {
     vec2 cell = Cell(uv, 4.0);

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
 // The sixteen-colour card's fixed palette on a pixel grid, lightly dithered.
 vec4 Filter(vec2 uv) {
     vec2 cell = Cell(uv, 3.0);

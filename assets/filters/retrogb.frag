@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
 // A handheld's four greens on a coarse pixel grid, ordered-dithered.
 vec4 Filter(vec2 uv) {
     vec2 cell = Cell(uv, 4.5);

@@ -1,4 +1,6 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
+#pragma kn_point_sampled
 // A roar: the picture shakes and blasts outwards from the middle in hot reds and oranges,
 // pulsing like a shout.
 vec4 Filter(vec2 uv) {

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
 // Sharpened: edges and fine detail crisped by a strong unsharp mask.
 vec4 Filter(vec2 uv) {
     vec4 c = Sample(uv);

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
 // Shiny pixels: a mosaic of square tiles, each bevelled, with glints that twinkle across them.
 vec4 Filter(vec2 uv) {
     vec2 size = Px(18.0);

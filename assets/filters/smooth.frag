@@ -1,4 +1,6 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
+#pragma kn_point_sampled
 // Smoothed: a soft-focus blur with a gentle glow, as a beauty filter does to skin.
 vec4 Filter(vec2 uv) {
     vec4 c = Sample(uv);

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
 // Infinite: the picture framed inside itself again and again, the frames zooming in for ever.
 vec4 Filter(vec2 uv) {
     vec2 p = uv - 0.5;

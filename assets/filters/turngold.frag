@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
 // Turned to gold: the picture cast in polished gold, its shading kept, with a gleam passing.
 vec4 Filter(vec2 uv) {
     vec4 c = Sample(uv);

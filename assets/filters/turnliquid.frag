@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
 // Turned to liquid: the picture flows and ripples like paint on water, with a wet sheen on the
 // crests.
 vec4 Filter(vec2 uv) {

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
 // Turned to metal: brushed steel, cool grey with raised edges and a bright reflection band.
 vec4 Filter(vec2 uv) {
     vec4 c = Sample(uv);

@@ -1,4 +1,5 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
 // Rolling waves: rows sway sideways and columns bob, travelling over time.
 vec4 Filter(vec2 uv) {
     float t = kn_Time;

@@ -1,4 +1,6 @@
 #include "filter.glsl"
+#pragma kn_keeps_opaque
+#pragma kn_point_sampled
 // A zoom burst: magnified and streaked outwards from the middle, as if the lens zoomed
 // during the exposure; the centre stays sharp.
 vec4 Filter(vec2 uv) {

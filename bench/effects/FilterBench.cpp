@@ -3,6 +3,9 @@
 // Each iteration is one engine frame, rendering included, finished with glFinish. A filter is
 // drawn in place of the slot's plain picture (no extra pass), so the difference to `none` is
 // the whole cost of the filter. On machines without a GPU this measures Mesa's llvmpipe.
+// FilterQuad times the program alone: one 720 x 1280 quad of the photo through it into a
+// colour-only target, per iteration (the live preview's budget for it is well under half of a
+// 60 fps frame, since the photo, captions, particles and the interface share that frame).
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
@@ -30,6 +33,8 @@ struct FilteredFrame {
     kinora::Theme1Slideshow slideshow;
     kinora::OwnedSprite photo;
     std::array<kn::MaterialId, kinora::kFilterEffectCount> materials{};
+    kn::TextureId picture;
+    kn::RenderTargetId target;
 
     FilteredFrame() {
         if (!renderer || !renderer->Valid()) return;
@@ -47,6 +52,8 @@ struct FilteredFrame {
                     break;
                 }
         materials = kinora::FilterMaterials::MakeAll(*renderer, ui->shaders());
+        picture = renderer->MakeTextureFrom(kn::test::ReferencePicture());
+        target = renderer->MakeRenderTarget({.width = 720, .height = 1280, .noDepthStencil = true});
         engine->Step();
     }
     ~FilteredFrame() {
@@ -81,7 +88,32 @@ void Filter(benchmark::State& state) {
     state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void FilterQuad(benchmark::State& state) {
+    FilteredFrame& f = Shared();
+    if (!f.engine) {
+        state.SkipWithError("no EGL display");
+        return;
+    }
+    const auto filter = static_cast<kinora::FilterEffect>(state.range(0));
+    state.SetLabel(std::string(kinora::FilterEffectName(filter)));
+    kn::Quad quad;
+    quad.size = {720, 1280};
+    quad.texture = f.picture;
+    quad.material = f.materials[static_cast<size_t>(filter)];
+    // The animated filters at a time of their cycle where nothing is at rest.
+    f.renderer->SetTime(1.3f);
+    auto draw = [&] {
+        f.renderer->BeginPass({.target = f.target, .keepContents = true});
+        f.renderer->Draw(quad);
+        f.renderer->EndPass();
+        glFinish();
+    };
+    draw();  // the driver finishes a program on its first draw: keep that out of the timing
+    for (auto _ : state) draw();
+}
+
 BENCHMARK(Filter)->DenseRange(0, kinora::kFilterEffectCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FilterQuad)->DenseRange(0, kinora::kFilterEffectCount - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

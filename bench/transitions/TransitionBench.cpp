@@ -117,8 +117,7 @@ void FilteredTransition(benchmark::State& state, const std::string& name, kinora
     rig.slideshow.slot0->material = rig.slideshow.slot1->material = {};
 }
 
-// At rest for comparison, then the transitions with the most drawing: two blurred or mosaic
-// layers, the page and its flap, the card's layers, eight masked strips, the noise program.
+// At rest for comparison (every transition of the catalogue follows, registered in main).
 void AtRest(benchmark::State& state) {
     Rig& rig = Shared();
     if (!rig.engine) {
@@ -135,13 +134,6 @@ void AtRest(benchmark::State& state) {
 }
 
 BENCHMARK(AtRest)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK_CAPTURE(MiddleOfTransition, blur, std::string("blur"))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK_CAPTURE(MiddleOfTransition, pixelize, std::string("pixelize"))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK_CAPTURE(MiddleOfTransition, pageturn, std::string("pageturn"))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK_CAPTURE(MiddleOfTransition, card, std::string("card"))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK_CAPTURE(MiddleOfTransition, strips, std::string("strips"))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK_CAPTURE(MiddleOfTransition, dissolve, std::string("dissolve"))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK_CAPTURE(MiddleOfTransition, heart, std::string("heart"))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 
@@ -149,4 +141,18 @@ BENCHMARK_CAPTURE(FilteredTransition, heart_vintage, std::string("heart"), kinor
 BENCHMARK_CAPTURE(FilteredTransition, blur_vintage, std::string("blur"), kinora::FilterEffect::vintage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK_CAPTURE(FilteredTransition, blur_zoom, std::string("blur"), kinora::FilterEffect::zoom)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK_CAPTURE(FilteredTransition, heart_zoom, std::string("heart"), kinora::FilterEffect::zoom)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK_MAIN();
+// Every transition of the catalogue, by name, so each one's frame cost is printed.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    Rig& rig = Shared();
+    if (rig.engine && rig.slideshow.animator->clips)
+        for (const auto& clip : rig.slideshow.animator->clips->clips)
+            benchmark::RegisterBenchmark(("MiddleOfTransition/" + clip->name).c_str(), MiddleOfTransition, clip->name)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MinTime(0.5);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -141,6 +141,8 @@ constexpr size_t kMaxSpecialisedVariants = 32;  // a transition program's shapes
 struct Program : Linked {
     bool pointwise = false;  // ShaderDesc::pointwise
     bool readsAtUv = false;  // ShaderDesc::readsAtUv (or pointwise)
+    bool pointSampled = false;  // ShaderDesc::pointSampled (or readsAtUv)
+    bool keepsOpaque = false;   // ShaderDesc::keepsOpaque (or pointwise)
     // Kept for the variants: only programs that have any (an alpha test behind KN_ALPHA_CLIP,
     // `#pragma kn_constant` names) keep their sources.
     std::string label;
@@ -996,6 +998,8 @@ ShaderId Renderer::MakeShader(const ShaderDesc& desc) {
     }
     program.pointwise = desc.pointwise && desc.vertexSource == nullptr;
     program.readsAtUv = (desc.pointwise || desc.readsAtUv) && desc.vertexSource == nullptr;
+    program.pointSampled = (program.readsAtUv || desc.pointSampled) && desc.vertexSource == nullptr;
+    program.keepsOpaque = (desc.pointwise || desc.keepsOpaque) && desc.vertexSource == nullptr;
     const std::string_view fragment = desc.fragmentSource ? desc.fragmentSource : std::string_view();
     program.clipMarked = fragment.find("KN_ALPHA_CLIP") != std::string_view::npos;
     program.mayDiscard = DiscardsWithoutClip(fragment);
@@ -1205,17 +1209,19 @@ bool Renderer::Draw(const Quad& quad) {
         if (r.maskCoversAll) return true;  // nothing to add to a shape that is everything
         r.StartMaskStencil();
     }
-    // A program that keeps the picture's alpha (the built-in ones, pointwise materials) draws
-    // an opaque quad like an opaque picture: it replaces what is under it, the same pixels with
-    // blending off, which spares the rasteriser reading the target. Drawn texel for pixel, a
-    // picture that its program reads only at v_uv is point-sampled (pointwise or not).
-    bool pointwise = true, readsAtUv = true;
+    // A program that keeps the picture's alpha (the built-in ones, pointwise materials) or at
+    // least its opacity draws an opaque quad like an opaque picture: it replaces what is under
+    // it, the same pixels with blending off, which spares the rasteriser reading the target.
+    // Drawn texel for pixel, a picture that its program reads only at v_uv (pointwise or not),
+    // or allows point sampling, is point-sampled.
+    bool keepsOpaque = true, readsAtUv = true, pointSampled = true;
     if (const Material* m = quad.material ? r.materials.GetValid(quad.material.id) : nullptr)
         if (const Program* p = r.programs.GetValid(m->shader.id)) {
-            pointwise = p->pointwise;
+            keepsOpaque = p->keepsOpaque;
             readsAtUv = p->readsAtUv;
+            pointSampled = p->pointSampled;
         }
-    const bool blend = !pointwise || !opaqueTexture || quad.color.a < 1.0f || r.mask == MaskMode::Writing;
+    const bool blend = !keepsOpaque || !opaqueTexture || quad.color.a < 1.0f || r.mask == MaskMode::Writing;
     if (r.clearPending) {
         // An opaque first quad over the whole target writes every pixel: the clear would be
         // drawn over at once. Not when its program may leave pixels out.
@@ -1228,9 +1234,9 @@ bool Renderer::Draw(const Quad& quad) {
         else
             r.ResolveClear();
     }
-    const bool nearest = readsAtUv && quad.texture && TexelsOnPixels(geometry, textureWidth, textureHeight);
+    const bool nearest = pointSampled && quad.texture && TexelsOnPixels(geometry, textureWidth, textureHeight);
     // Mostly transparent pictures (text, sprites) blended texel for pixel: only their ink.
-    if (nearest && blend && r.mask != MaskMode::Writing && !TrimToInk(geometry, *t)) return false;
+    if (nearest && readsAtUv && blend && r.mask != MaskMode::Writing && !TrimToInk(geometry, *t)) return false;
     if (texture != r.batchTexture || !(quad.material == r.batchMaterial) || blend != r.batchBlend ||
         nearest != r.batchNearest ||
         r.vertices.size() + QuadGeometry::kMaxVertices > static_cast<size_t>(kBatchVertices) ||

@@ -71,6 +71,15 @@ struct ShaderDesc {
     // pixel is point-sampled, and a blended one is drawn only over its picture's ink (the box
     // outside which every texel is transparent). Implied by `pointwise`.
     bool readsAtUv = false;
+    // The fragment stage reads beside v_uv too, and its picture may be point-sampled when a quad
+    // lands texel for pixel: its taps fall on whole texels (the same pixels then), or a blur
+    // averages enough of them that the cheaper fetch does not show. Nothing else is assumed
+    // (its alpha is its own; no ink trim). Implied by `readsAtUv`.
+    bool pointSampled = false;
+    // Over an opaque picture with an opaque tint, its alpha is opaque: it is the tint's times a
+    // mean of texel alphas with weights summing to one (as a blur's or a distortion's is). Such
+    // quads draw without blending, as pointwise ones do. Implied by `pointwise`.
+    bool keepsOpaque = false;
 };
 
 struct MaterialDesc {

@@ -54,9 +54,18 @@ bool DeclaresReadsAtUv(const std::string& source) {
     return DeclaresPointwise(source) || DeclaresPragma(source, "kn_reads_at_uv");
 }
 
-// One part of a composed program: its `#version` line and its `#pragma kn_pointwise` and
-// `kn_reads_at_uv` (what the composed program is follows from both files' declarations) become
-// blank lines, so the compiler's line numbers stay the file's own.
+bool DeclaresPointSampled(const std::string& source) {
+    return DeclaresReadsAtUv(source) || DeclaresPragma(source, "kn_point_sampled");
+}
+
+bool DeclaresKeepsOpaque(const std::string& source) {
+    return DeclaresPointwise(source) || DeclaresPragma(source, "kn_keeps_opaque");
+}
+
+// One part of a composed program: its `#version` line and its `#pragma kn_pointwise`,
+// `kn_reads_at_uv`, `kn_point_sampled` and `kn_keeps_opaque` (what the composed program is
+// follows from both files' declarations) become blank lines, so the compiler's line numbers
+// stay the file's own.
 std::string ComposablePart(const std::string& source) {
     std::istringstream lines(source);
     std::string out, line;
@@ -64,7 +73,8 @@ std::string ComposablePart(const std::string& source) {
         std::istringstream words(line);
         std::string a, b;
         words >> a >> b;
-        const bool drop = a == "#version" || (a == "#pragma" && (b == "kn_pointwise" || b == "kn_reads_at_uv"));
+        const bool drop = a == "#version" || (a == "#pragma" && (b == "kn_pointwise" || b == "kn_reads_at_uv" ||
+                                                    b == "kn_point_sampled" || b == "kn_keeps_opaque"));
         if (!drop) out += line;
         out += '\n';
     }
@@ -137,7 +147,9 @@ ShaderId ShaderCache::Fragment(const std::string& path) {
         ++compileCount_;
         shader = renderer_.MakeShader({.fragmentSource = source.c_str(), .label = path.c_str(),
                                        .pointwise = DeclaresPointwise(source),
-                                       .readsAtUv = DeclaresReadsAtUv(source)});
+                                       .readsAtUv = DeclaresReadsAtUv(source),
+                                       .pointSampled = DeclaresPointSampled(source),
+                                       .keepsOpaque = DeclaresKeepsOpaque(source)});
         if (renderer_.State(shader) != ResourceState::Valid)
             Log::Error("render: program '" + path + "' did not compile; its images draw unfiltered");
     }
@@ -179,10 +191,12 @@ MaterialId ShaderCache::MakeComposedMaterial(const std::string& path, const std:
             // for Source(v_uv) alone and keeps a transparent Source transparent, and the stage's
             // Filter(uv) reads the picture only at uv and keeps its transparent texels so. The
             // composed program keeps no declared alpha rule (a transition's coverage multiplies
-            // it), so it is never pointwise.
+            // it), so it is never pointwise, nor kept opaque. Point-sampled when the program
+            // reads only at v_uv or allows it, and the stage does too.
             const bool readsAtUv = DeclaresReadsAtUv(program) && DeclaresReadsAtUv(stage);
+            const bool pointSampled = DeclaresPointSampled(program) && DeclaresPointSampled(stage);
             shader = renderer_.MakeShader({.fragmentSource = source.c_str(), .label = name.c_str(),
-                                           .readsAtUv = readsAtUv});
+                                           .readsAtUv = readsAtUv, .pointSampled = pointSampled});
             if (renderer_.State(shader) != ResourceState::Valid)
                 Log::Error("render: program '" + name + "' did not compile; drawn without the stage");
         }

@@ -13,7 +13,10 @@
 // `#pragma kn_reads_at_uv` declares less (ShaderDesc::readsAtUv): it reads only at v_uv and
 // keeps transparent texels transparent, its alpha otherwise its own; a program
 // composed with a stage reads only at v_uv when it declares so and the stage does too (or is
-// pointwise; a pointwise program counts as reading at v_uv).
+// pointwise; a pointwise program counts as reading at v_uv). `#pragma kn_point_sampled`
+// (ShaderDesc::pointSampled) lets a program that reads beside v_uv be point-sampled texel for
+// pixel (a composed program is when both parts read at v_uv or allow it), and
+// `#pragma kn_keeps_opaque` (ShaderDesc::keepsOpaque) says it is opaque over an opaque picture.
 //
 // Thread: the renderer's thread.
 #include <map>

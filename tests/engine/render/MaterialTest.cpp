@@ -181,6 +181,67 @@ INSTANTIATE_TEST_SUITE_P(
                       Placement{"SeeThroughPicture", 8, 8, 16, 16, {}, 0, 1, 128}),
     [](const ::testing::TestParamInfo<Placement>& placement) { return std::string(placement.param.name); });
 
+// A program that reads beside v_uv and keeps an opaque picture opaque (its alpha a mean of the
+// texel alphas it reads, times the tint's) is drawn without blending only where that changes
+// nothing: the pixels must be those of the undeclared program, over a ground that would show
+// through anything blended, for an opaque picture, a see-through tint and a picture with
+// see-through texels; and point sampling allowed, drawn texel for pixel with taps on whole
+// texels, the same again.
+constexpr const char* kTwoTaps = R"(#version 300 es
+precision highp float;
+uniform sampler2D kn_MainTex;
+uniform vec4 kn_TexelSize;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 color;
+void main() {
+    vec4 a = texture(kn_MainTex, v_uv), b = texture(kn_MainTex, v_uv + vec2(kn_TexelSize.x, 0.0));
+    color = vec4(a.rgb * 0.7 + b.gbr * 0.3, (a.a + b.a) * 0.5) * v_color;
+}
+)";
+
+class KeptOpaque : public RenderTest, public ::testing::WithParamInterface<Placement> {};
+
+TEST_P(KeptOpaque, DrawsTheSamePixelsAsTheUndeclaredProgram) {
+    const Placement& c = GetParam();
+    std::vector<uint8_t> pixels(16 * 16 * 4);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = i % 4 == 3 ? (i / 4 % 5 == 0 ? c.texelAlpha : 255) : static_cast<uint8_t>((i * 97 + i / 64 * 31) % 256);
+    TextureId picture = renderer_->MakeTexture({.width = 16, .height = 16, .pixels = pixels.data()});
+    auto draw = [&](bool declared) {
+        MaterialId material = renderer_->MakeMaterial({.shader = renderer_->MakeShader(
+                                                           {.fragmentSource = kTwoTaps, .pointSampled = declared,
+                                                            .keepsOpaque = declared})});
+        Quad q = ColorQuad(c.x, c.y, c.w, c.h, {1, 1, 1, c.alpha});
+        q.texture = picture;
+        q.material = material;
+        q.uv = c.uv;
+        q.rotation = c.rotation;
+        renderer_->BeginPass({.clearColor = {1, 0, 0, 1}});
+        renderer_->Draw(q);
+        renderer_->EndPass();
+        Image image;
+        EXPECT_TRUE(renderer_->ReadDefaultTarget(image));
+        return image;
+    };
+    const Image plain = draw(false), declared = draw(true);
+    ASSERT_EQ(plain.pixels.size(), declared.pixels.size());
+    int worst = 0;
+    for (size_t i = 0; i < plain.pixels.size(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(int{plain.pixels[i]} - int{declared.pixels[i]}));
+    EXPECT_LE(worst, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RenderTest, KeptOpaque,
+    ::testing::Values(Placement{"TexelForPixel", 8, 8, 16, 16, {}, 0, 1, 255},
+                      Placement{"TwiceTheSize", 8, 8, 32, 32, {}, 0, 1, 255},
+                      Placement{"Turned", 8, 8, 16, 16, {}, 30, 1, 255},
+                      Placement{"SeeThroughTint", 8, 8, 16, 16, {}, 0, 0.5f, 255},
+                      Placement{"SeeThroughTexels", 8, 8, 16, 16, {}, 0, 1, 40},
+                      Placement{"SeeThroughTexelsScaled", 8, 8, 24, 16, {}, 0, 1, 40}),
+    [](const ::testing::TestParamInfo<Placement>& placement) { return std::string(placement.param.name); });
+
 // A mostly transparent picture (text, a sprite) blended texel for pixel is drawn only over its
 // ink, the box outside which every texel's alpha is 0: the pixels must be those of the whole
 // quad, over a target that holds something, wherever the quad is placed and whichever part of
@@ -292,6 +353,37 @@ INSTANTIATE_TEST_SUITE_P(
                       InkCase{"OwnAlphaFlippedPartOfThePicture", 20, 30, 8, 12, {0.875f, 0.125f, -0.5f, 0.75f}, 0, 0.5f, false, true, true},
                       InkCase{"OwnAlphaOnlyTransparentTexels", 8, 8, 4, 4, {0, 0, 0.25f, 0.25f}, 0, 1, false, false, true}),
     [](const ::testing::TestParamInfo<InkCase>& c) { return std::string(c.param.name); });
+
+// Point sampling allowed is not reading at v_uv: a program that reads beside v_uv paints its
+// own colour where the picture is transparent, and it must be drawn over the whole quad, not
+// cut to the picture's ink.
+TEST_F(MaterialTest, PointSampledProgramsAreNotCutToThePicturesInk) {
+    std::vector<uint8_t> pixels(16 * 16 * 4, 0);
+    for (int y = 6; y < 10; ++y)
+        for (int x = 6; x < 10; ++x) pixels[(y * 16 + x) * 4 + 3] = 255;
+    TextureId picture = renderer_->MakeTexture({.width = 16, .height = 16, .pixels = pixels.data()});
+    constexpr const char* kOwnColour = R"(#version 300 es
+precision highp float;
+uniform sampler2D kn_MainTex;
+uniform vec4 kn_TexelSize;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 color;
+void main() { color = vec4(0.0, 0.0, 1.0, 0.5 + 0.5 * texture(kn_MainTex, v_uv + vec2(kn_TexelSize.x, 0.0)).a); }
+)";
+    MaterialId material = renderer_->MakeMaterial(
+        {.shader = renderer_->MakeShader({.fragmentSource = kOwnColour, .pointSampled = true})});
+    Quad q = ColorQuad(8, 8, 16, 16, Color::White());
+    q.texture = picture;
+    q.material = material;
+    renderer_->BeginPass({.clearColor = {1, 0, 0, 1}});
+    EXPECT_TRUE(renderer_->Draw(q));
+    renderer_->EndPass();
+    Image image;
+    ASSERT_TRUE(renderer_->ReadDefaultTarget(image));
+    EXPECT_TRUE(Near(At(image, 9, 9), {128, 0, 128, 255}, 3));    // a corner, far from the ink
+    EXPECT_TRUE(Near(At(image, 14, 14), {0, 0, 255, 255}, 3));    // on the ink
+}
 
 }  // namespace
 }  // namespace kn::test

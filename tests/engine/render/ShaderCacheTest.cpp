@@ -207,7 +207,8 @@ TEST_F(ShaderCacheTest, AProgramComposedWithAStageDrawsThroughBothInOnePass) {
 }
 
 // A composed program is point-sampled drawn texel for pixel only when it reads its picture at
-// v_uv alone and so does its stage (declared so, or pointwise). The stage here reads a quarter
+// v_uv alone and so does its stage (declared so, or pointwise), or each part that reads beside
+// v_uv allows point sampling (`kn_point_sampled`). The stage here reads a quarter
 // texel aside, so the pixels show which sampling the composed program got: the texel itself
 // when point-sampled, three quarters of it and a quarter of its neighbour otherwise.
 TEST_F(ShaderCacheTest, AComposedProgramIsPointSampledOnlyWhenBothPartsReadAtUv) {
@@ -224,6 +225,13 @@ TEST_F(ShaderCacheTest, AComposedProgramIsPointSampledOnlyWhenBothPartsReadAtUv)
         {"", "#pragma kn_reads_at_uv", false},
         {"#pragma kn_pointwise", "#pragma kn_pointwise", true},  // pointwise says it reads at v_uv
         {"#pragma kn_pointwise", "", false},
+        // Reading beside v_uv with point sampling allowed counts like reading at v_uv here.
+        {"#pragma kn_reads_at_uv", "#pragma kn_point_sampled", true},
+        {"#pragma kn_point_sampled", "#pragma kn_point_sampled", true},
+        {"#pragma kn_point_sampled", "#pragma kn_pointwise", true},
+        {"#pragma kn_point_sampled", "", false},
+        {"", "#pragma kn_point_sampled", false},
+        {"#pragma kn_reads_at_uv", "#pragma kn_keeps_opaque", false},  // says nothing of sampling
     };
     // 16 x 16, columns alternately red and black.
     std::vector<uint8_t> pixels(16 * 16 * 4);
@@ -269,6 +277,66 @@ void main() { kn_FragColor = vec4(Source(v_uv).rgb, 1.0); }
         // Texel column 4 (red) lands on pixel column 12.
         EXPECT_TRUE(Near(At(image, 12, 12), {c.pointSampled ? 255 : 191, 0, 0, 255}));
         EXPECT_TRUE(Near(At(image, 13, 12), {c.pointSampled ? 0 : 64, 0, 0, 255}));
+    }
+}
+
+// The declarations of a single program file: `kn_point_sampled` has a program that reads beside
+// v_uv point-sampled texel for pixel (and only then), `kn_keeps_opaque` has it drawn without
+// blending over an opaque picture. The program reads a quarter texel aside and answers alpha
+// one half, so the pixels show both choices: the texel itself or three quarters of it, and
+// the red ground hidden or showing through.
+TEST_F(ShaderCacheTest, ProgramFilesDeclareTheirSamplingAndOpacity) {
+    struct Case {
+        const char* declared;
+        bool pointSampled, opaque;
+    };
+    const Case cases[] = {
+        {"", false, false},
+        {"#pragma kn_point_sampled", true, false},
+        {"#pragma kn_keeps_opaque", false, true},
+        {"#pragma kn_point_sampled\n#pragma kn_keeps_opaque", true, true},
+        {"#pragma kn_reads_at_uv", true, false},
+        {"#pragma kn_pointwise", true, true},
+    };
+    // 16 x 16, columns alternately white and black, opaque.
+    std::vector<uint8_t> pixels(16 * 16 * 4);
+    for (int i = 0; i < 16 * 16; ++i) {
+        pixels[i * 4 + 0] = pixels[i * 4 + 1] = pixels[i * 4 + 2] = i % 2 == 0 ? 255 : 0;
+        pixels[i * 4 + 3] = 255;
+    }
+    TextureId picture = renderer_->MakeTexture({.width = 16, .height = 16, .pixels = pixels.data()});
+    ShaderCache cache(*renderer_);
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.declared);
+        const std::string path = Write("declared" + std::to_string(n++) + ".frag",
+                                       std::string("#include \"prelude.glsl\"\n") + c.declared +
+                                           "\nvoid main() { vec4 t = texture(kn_MainTex, v_uv + vec2(0.25 * kn_TexelSize.x, "
+                                           "0.0)); kn_FragColor = vec4(t.rgb, 0.5); }\n");
+        MaterialId material = cache.MakeMaterial(path);
+        ASSERT_EQ(renderer_->State(cache.Fragment(path)), ResourceState::Valid);
+        for (const bool texelForPixel : {true, false}) {
+            SCOPED_TRACE(texelForPixel ? "texel for pixel" : "twice the size");
+            Quad q = ColorQuad(8, 8, texelForPixel ? 16 : 32, 16, Color::White());
+            q.texture = picture;
+            q.material = material;
+            renderer_->BeginPass({.clearColor = {1, 0, 0, 1}});
+            renderer_->Draw(q);
+            renderer_->EndPass();
+            Image image;
+            ASSERT_TRUE(renderer_->ReadDefaultTarget(image));
+            // Texel column 4 (white) lands on pixel column 12 (texel for pixel); twice the size,
+            // pixel 17 samples halfway between columns 4 and 5, bilinear whatever the declaration.
+            const int grey = texelForPixel ? (c.pointSampled ? 255 : 191) : 128;
+            const auto p = At(image, texelForPixel ? 12 : 17, 12);
+            // Only the colour: what alpha an unblended quad leaves in the target is its own.
+            if (c.opaque) {
+                EXPECT_TRUE(Near(p, {grey, grey, grey, p[3]}, 3)) << int{p[0]} << " " << int{p[1]};
+            } else {
+                const int over = (grey + 255 + 1) / 2, under = (grey + 1) / 2;  // half over red
+                EXPECT_TRUE(Near(p, {over, under, under, p[3]}, 3)) << int{p[0]} << " " << int{p[1]};
+            }
+        }
     }
 }
 
