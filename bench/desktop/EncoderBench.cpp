@@ -3,8 +3,9 @@
 // scale/convert and encode on the worker), and through VideoEncoder alone, against the ffmpeg
 // tool encoding the same raw frames with the same preset and bit rate, in the same run.
 //
-//   encoder_bench [--frames N] [--threads N ...]
+//   encoder_bench [--frames N] [--threads N ...] (--help: what each does)
 // Prints frames per second for each and the ratio ours / ffmpeg.
+#include "bench/support/BenchOptions.h"
 #include "desktop/host/DesktopBridge.h"
 #include "desktop/media/VideoEncoder.h"
 #include "engine/bridge/Bridge.h"
@@ -146,10 +147,18 @@ double RunFfmpeg(const std::vector<std::vector<uint8_t>>& frames, int count, con
 int main(int argc, char** argv) {
     int count = 300;
     std::vector<int> threadChoices;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) count = std::atoi(argv[++i]);
-        else if (std::strcmp(argv[i], "--threads") == 0 && i + 1 < argc) threadChoices.push_back(std::atoi(argv[++i]));
-    }
+    kn::bench::BenchOptions options("encoder_bench",
+                                    "Recording throughput of 1080x1920 RGBA frames through renderFrame and through the\n"
+                                    "encoder alone, against the ffmpeg tool encoding the same frames.");
+    options.Number("--frames", "frames a run (300)", count, 1);
+    options.Value("--threads", "N", "libx264 threads, 0 for automatic; repeat to compare several (0)", [&](const char* v) {
+        int threads = -1;
+        char rest = 0;
+        if (std::sscanf(v, "%d%c", &threads, &rest) != 1 || threads < 0) return false;
+        threadChoices.push_back(threads);
+        return true;
+    });
+    if (const int exit = options.Parse(argc, argv); exit >= 0) return exit;
     if (threadChoices.empty()) threadChoices.push_back(0);
 
     const auto folder = std::filesystem::temp_directory_path() / ("kinora-encoder-bench-" + std::to_string(getpid()));

@@ -6,7 +6,7 @@
 // LP_NUM_THREADS=2). Prints the medians, the ratios of kinora's wall time to the two peers and
 // the peak memory of each. The video is 720 x 1280 (the drawing size; the host is told with
 // KINORA_VIDEO_SIZE, as no quality choice offers it) unless --size asks for another.
-//   e2e_bench [--runs N] [--only all|2] [--size WxH]
+//   e2e_bench [--runs N] [--only all|2] [--size WxH] (--help: what each does)
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "bench/support/BenchOptions.h"
 
 namespace {
 
@@ -84,18 +86,22 @@ std::string Q(const fs::path& p) { return "'" + p.string() + "'"; }
 int main(int argc, char** argv) {
     int runs = 3;
     std::string only;
-    std::string size = "720x1280";
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string a = argv[i];
-        if (a == "--runs") runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (a == "--only") only = argv[i + 1];
-        else if (a == "--size") size = argv[i + 1];
-    }
-    int width = 0, height = 0;
-    if (std::sscanf(size.c_str(), "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0 || width % 2 || height % 2) {
-        std::fprintf(stderr, "e2e_bench: --size takes WxH, both even\n");
-        return 2;
-    }
+    kn::bench::BenchOptions options("e2e_bench",
+                                    "Records the benchmark theme with kinora render, runs an ffmpeg xfade slideshow of the\n"
+                                    "same photos and a bare x264 encode of the same frames, on all cores and on 2; prints\n"
+                                    "the medians, kinora's ratios to both and the peak memory.");
+    options.Number("--runs", "runs of each, interleaved (3)", runs, 1);
+    options.Value("--only", "all|2", "only the all-core half or only the 2-core half (both)", [&](const char* v) {
+        only = v;
+        return only == "all" || only == "2";
+    });
+    int width = 720, height = 1280;
+    options.Value("--size", "WxH", "the video's size, both even (720x1280)", [&](const char* v) {
+        char rest = 0;
+        return std::sscanf(v, "%dx%d%c", &width, &height, &rest) == 2 && width > 0 && height > 0 && width % 2 == 0 &&
+               height % 2 == 0;
+    });
+    if (const int exit = options.Parse(argc, argv); exit >= 0) return exit;
     const std::string sizeText = std::to_string(width) + "x" + std::to_string(height);
     const std::string withSize = "KINORA_VIDEO_SIZE=" + sizeText + " ";
     const fs::path source = KINORA_SOURCE_ROOT;

@@ -14,20 +14,25 @@
 //
 //   live_bench [--theme FILE] [--frames N] [--warmup N] [--cores N] [--hide PATH]... [--no-draw]
 //              [--no-readback] [--camera-image] [--shot FILE.png] [--tree DEPTH] [--times FILE]
+//              [--sites N] [--record]   (--help: what each does)
 // --cores N pins the run to N of the cores it may use (and LP_NUM_THREADS to N unless set);
 // --hide deactivates a scene object after the load (a path as host scripts name objects), to
 // see what a piece of the screen costs; --no-draw draws nothing (the system's update alone);
 // --camera-image draws the main camera's image every frame and copies it onto the screen (as
 // when a recording takes it) instead of drawing its layers straight onto the screen;
 // --shot writes the last frame's screen; --tree prints the scene's objects after the load;
-// --times writes each frame's time (frame and step, ms) and allocations, one frame a line.
+// --times writes each frame's time (frame and step, ms) and allocations, one frame a line;
+// --sites N prints where the measured frames' allocations come from (call stacks, most frequent
+// first); --record measures the save instead: the save button, low quality and the confirm, then
+// the recording's frames as `kinora render` draws them (nothing shown, a camera image drawn only
+// for a captured frame), allocations split into captured frames and the frames between.
+// Allocations are counted on the main thread (operator new and the C libraries' malloc) and, for
+// operator new, on every thread (the encoder's and the decoders' work too).
 #include <GLES3/gl3.h>
 #include <sched.h>
 #include <time.h>
 
 #include <algorithm>
-#include <atomic>
-#include <new>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +43,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/AllocationTrace.h"
+#include "bench/support/BenchOptions.h"
 #include "desktop/app/HostSession.h"
 #include "desktop/app/ThemeMessage.h"
 #include "desktop/runtime/ScreenProbe.h"
@@ -48,17 +55,6 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "system/slideshow/TransitionManager.h"
-
-// Allocations on any thread, counted to show what a frame allocates.
-std::atomic<long> gAllocations{0};
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -77,30 +73,41 @@ struct Options {
     fs::path shot;
     int tree = -1;  // print the scene's tree this deep after the load
     fs::path times;  // every frame's time, one a line (ms)
+    int sites = 0;  // allocation sites to print
+    bool record = false;  // the save's recording instead of the editing screen
 };
 
-bool ParseOptions(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
-        const char* v = nullptr;
-        if (a == "--theme" && (v = value())) o.theme = v;
-        else if (a == "--frames" && (v = value())) o.frames = std::max(1, std::atoi(v));
-        else if (a == "--warmup" && (v = value())) o.warmup = std::max(0, std::atoi(v));
-        else if (a == "--cores" && (v = value())) o.cores = std::max(0, std::atoi(v));
-        else if (a == "--hide" && (v = value())) o.hide.emplace_back(v);
-        else if (a == "--shot" && (v = value())) o.shot = v;
-        else if (a == "--tree" && (v = value())) o.tree = std::atoi(v);
-        else if (a == "--times" && (v = value())) o.times = v;
-        else if (a == "--no-draw") o.draw = false;
-        else if (a == "--no-readback") o.readback = false;
-        else if (a == "--camera-image") o.cameraImage = true;
-        else {
-            std::fprintf(stderr, "live_bench: unknown or incomplete option %s\n", a.c_str());
-            return false;
-        }
-    }
-    return true;
+int ParseOptions(int argc, char** argv, Options& o) {
+    kn::bench::BenchOptions options("live_bench",
+                                    "The live preview's frame (the demo theme in its editing screen, every sample effect) on\n"
+                                    "the fixed 60 fps clock: frame times at rest and in transitions, CPU and allocations a\n"
+                                    "frame. With --record: the save's recording instead (what kinora render draws).");
+    options.Value("--theme", "FILE", "the theme description (the demo theme)", [&](const char* v) {
+        o.theme = v;
+        return true;
+    });
+    options.Number("--frames", "frames measured (600); with --record, at most this many", o.frames, 1);
+    options.Number("--warmup", "frames run first and not measured (60)", o.warmup, 0);
+    options.Number("--cores", "pin to this many of the usable cores, LP_NUM_THREADS to match", o.cores, 0);
+    options.Value("--hide", "PATH", "deactivate this scene object after the load (repeatable)", [&](const char* v) {
+        o.hide.emplace_back(v);
+        return true;
+    });
+    options.Value("--shot", "FILE.png", "write the last frame's screen", [&](const char* v) {
+        o.shot = v;
+        return true;
+    });
+    options.Number("--tree", "print the scene's objects this deep after the load", o.tree, 0);
+    options.Value("--times", "FILE", "each frame's time, step time and allocations, one a line", [&](const char* v) {
+        o.times = v;
+        return true;
+    });
+    options.Number("--sites", "print the N most frequent allocation sites of the measured frames", o.sites, 0);
+    options.Flag("--no-draw", "draw nothing (the system's update alone)", o.draw, false);
+    options.Flag("--no-readback", "do not read the finished screen back", o.readback, false);
+    options.Flag("--camera-image", "draw the camera's image and copy it onto the screen every frame", o.cameraImage);
+    options.Flag("--record", "measure the save's recording (low quality) instead of the editing screen", o.record);
+    return options.Parse(argc, argv);
 }
 
 // Keeps the first `cores` cores of the ones this process may run on.
@@ -143,7 +150,8 @@ void PrintLine(const char* what, std::vector<double> ms) {
 
 int main(int argc, char** argv) {
     Options o;
-    if (!ParseOptions(argc, argv, o)) return 2;
+    if (const int exit = ParseOptions(argc, argv, o); exit >= 0) return exit;
+    kn::bench::MarkMainThread();
     if (o.cores > 0 && !PinToCores(o.cores)) {
         std::fprintf(stderr, "live_bench: cannot keep to %d cores\n", o.cores);
         return 2;
@@ -163,7 +171,7 @@ int main(int argc, char** argv) {
     }
 
     kinora::desktop::RuntimeOptions runtime;
-    runtime.drawOnlyWhatIsTaken = false;  // the preview shows the screen every frame
+    runtime.drawOnlyWhatIsTaken = o.record;  // the preview shows the screen every frame
     std::unique_ptr<kinora::desktop::SystemRuntime> rt = kinora::desktop::SystemRuntime::Create(runtime, error);
     if (!rt) {
         std::fprintf(stderr, "live_bench: %s\n", error.c_str());
@@ -184,8 +192,16 @@ int main(int argc, char** argv) {
         }
         object->SetActive(false);
     }
-    rt->ui().SetScreenShown(o.draw);
-    rt->ui().SetMainCameraOnScreen(!o.cameraImage);  // as the preview window draws
+    if (o.record) {
+        if (!session.StartSave(kinora::desktop::Quality::Low, error)) {
+            std::fprintf(stderr, "live_bench: --record: %s\n", error.c_str());
+            return 1;
+        }
+    } else {
+        rt->ui().SetScreenShown(o.draw);
+        rt->ui().SetMainCameraOnScreen(!o.cameraImage);  // as the preview window draws
+    }
+    const bool readback = o.draw && o.readback && !o.record;
 
     kn::Engine& engine = rt->engine();
     kn::Image screen;
@@ -193,60 +209,103 @@ int main(int argc, char** argv) {
     const kinora::TransitionManager* transitions = kinora::TransitionManager::instance.get();
     const kn::AnimationPlayer* animator = transitions ? transitions->transitionAnimator.get() : nullptr;
     std::vector<double> frame, step, finish, read, rest, moving;
-    std::vector<long> allocated;  // a frame's allocations
+    // A frame's allocations: operator new on any thread, operator new and malloc on this one.
+    struct Allocated {
+        long any = 0, main = 0, mallocs = 0;
+        bool moving = false, captured = false;
+    };
+    std::vector<Allocated> allocated;
     frame.reserve(static_cast<size_t>(o.frames));
     step.reserve(static_cast<size_t>(o.frames));
     finish.reserve(static_cast<size_t>(o.frames));
     read.reserve(static_cast<size_t>(o.frames));
-    double cpuStart = 0.0;
-    long allocationsStart = 0;
+    rest.reserve(static_cast<size_t>(o.frames));
+    moving.reserve(static_cast<size_t>(o.frames));
     allocated.reserve(static_cast<size_t>(o.frames));
+    double cpuStart = 0.0;
     for (int i = -o.warmup; i < o.frames; ++i) {
-        const long before = gAllocations.load();
+        if (o.record && !session.Recording()) break;
         if (i == 0) {
             cpuStart = CpuSeconds();
-            allocationsStart = gAllocations.load();
+            if (o.sites > 0) kn::bench::StartSites();
         }
+        const long any = kn::bench::Allocations(), main = kn::bench::MainThreadAllocations(),
+                   mallocs = kn::bench::MainThreadMallocs();
+        const int64_t taken = rt->bridge().FramesTaken();
         const Clock::time_point t0 = Clock::now();
         engine.Step();
         const Clock::time_point t1 = Clock::now();
         glFinish();
         const Clock::time_point t2 = Clock::now();
-        if (o.draw && o.readback) rt->renderer().ReadDefaultTarget(screen);
+        if (readback) rt->renderer().ReadDefaultTarget(screen);
         const Clock::time_point t3 = Clock::now();
         if (i < 0) continue;
-        allocated.push_back(gAllocations.load() - before);
+        const bool inTransition = animator && animator->IsPlaying();
+        allocated.push_back({kn::bench::Allocations() - any, kn::bench::MainThreadAllocations() - main,
+                             kn::bench::MainThreadMallocs() - mallocs, inTransition, rt->bridge().FramesTaken() > taken});
         frame.push_back(Ms(t3 - t0));
-        (animator && animator->IsPlaying() ? moving : rest).push_back(Ms(t3 - t0));
+        (inTransition ? moving : rest).push_back(Ms(t3 - t0));
         step.push_back(Ms(t1 - t0));
         finish.push_back(Ms(t2 - t1));
         read.push_back(Ms(t3 - t2));
     }
-    const double cpuMs = 1000.0 * (CpuSeconds() - cpuStart) / static_cast<double>(o.frames);
-    const double allocations = static_cast<double>(gAllocations.load() - allocationsStart) / static_cast<double>(o.frames);
-    if (!o.shot.empty() && o.draw) {
+    kn::bench::StopSites();
+    const double measured = std::max<double>(1.0, static_cast<double>(frame.size()));
+    const double cpuMs = 1000.0 * (CpuSeconds() - cpuStart) / measured;
+    if (!o.shot.empty() && o.draw && !o.record) {
         if (!rt->renderer().ReadDefaultTarget(screen) || !kinora::desktop::ScreenProbe::WritePng(o.shot, screen, error))
             std::fprintf(stderr, "live_bench: --shot %s: %s\n", o.shot.c_str(), error.c_str());
     }
 
     if (!o.times.empty())
         if (FILE* f = std::fopen(o.times.c_str(), "w")) {
-            for (size_t i = 0; i < frame.size(); ++i) std::fprintf(f, "%zu %.2f %.2f %ld\n", i, frame[i], step[i], allocated[i]);
+            for (size_t i = 0; i < frame.size(); ++i)
+                std::fprintf(f, "%zu %.2f %.2f %ld %ld %ld\n", i, frame[i], step[i], allocated[i].any, allocated[i].main,
+                             allocated[i].mallocs);
             std::fclose(f);
         }
     const char* lp = std::getenv("LP_NUM_THREADS");
     cpu_set_t cores;
     const int coreCount = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
-    std::printf("live_bench: %s, %d frames of 720 x 1280 (after %d), %d cores, LP_NUM_THREADS=%s%s\n",
-                o.theme.filename().c_str(), o.frames, o.warmup, coreCount, lp ? lp : "unset",
-                o.draw ? "" : ", nothing drawn");
+    std::printf("live_bench: %s%s, %zu frames of 720 x 1280 (after %d), %d cores, LP_NUM_THREADS=%s%s\n",
+                o.theme.filename().c_str(), o.record ? " recorded" : "", frame.size(), o.warmup, coreCount,
+                lp ? lp : "unset", o.draw ? "" : ", nothing drawn");
     PrintLine("frame", frame);
     PrintLine("at rest", rest);
     PrintLine("moving", moving);
     PrintLine("step", step);
     PrintLine("finish", finish);
-    if (o.draw && o.readback) PrintLine("read-back", read);
+    if (readback) PrintLine("read-back", read);
     std::printf("cpu       %.2f ms a frame (all threads)\n", cpuMs);
-    std::printf("allocs    %.1f a frame (operator new, all threads)\n", allocations);
+    // Allocations a frame by kind of frame: the mean, the most and how many frames made none.
+    auto allocationLine = [&](const char* what, auto keep) {
+        double frames = 0, any = 0, main = 0, mallocs = 0;
+        long most = 0, none = 0;
+        for (const Allocated& a : allocated) {
+            if (!keep(a)) continue;
+            ++frames;
+            any += static_cast<double>(a.any);
+            main += static_cast<double>(a.main);
+            mallocs += static_cast<double>(a.mallocs);
+            most = std::max(most, a.main + a.mallocs);
+            none += a.main + a.mallocs == 0;
+        }
+        if (frames == 0) return;
+        std::printf("allocs    %-9s %4.0f frames: main thread %.2f new + %.2f malloc a frame (most %ld, none in %ld); "
+                    "new on all threads %.2f\n",
+                    what, frames, main / frames, mallocs / frames, most, none, any / frames);
+    };
+    allocationLine("all", [](const Allocated&) { return true; });
+    if (o.record) {
+        allocationLine("captured", [](const Allocated& a) { return a.captured; });
+        allocationLine("between", [](const Allocated& a) { return !a.captured; });
+    } else {
+        allocationLine("at rest", [](const Allocated& a) { return !a.moving; });
+        allocationLine("moving", [](const Allocated& a) { return a.moving; });
+    }
+    if (o.sites > 0) {
+        std::printf("allocation sites of the main thread, most frequent first:\n");
+        kn::bench::PrintSites(stdout, o.sites, measured);
+    }
     return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/support/BenchOptions.h"
 #include "engine/packages/Package.h"
 #include "engine/render/HeadlessGpuContext.h"
 #include "engine/scene/Engine.h"
@@ -85,7 +86,11 @@ Result Round(kn::Renderer& renderer, const char* file, const char* sceneTemplate
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    kn::bench::BenchOptions options("package_bench",
+                                    "Main-thread cost of opening each sample effect package and placing its objects: the\n"
+                                    "longest frame of the load against the longest quiet frame after it.");
+    if (const int exit = options.Parse(argc, argv); exit >= 0) return exit;
     kinora::RegisterSystemComponentTypes();
     auto context = kn::HeadlessGpuContext::Create({720, 1280});
     if (!context) {

@@ -12,6 +12,7 @@ struct FontRegistry::Impl {
     FT_Library library = nullptr;
     std::vector<std::unique_ptr<Font>> fonts;
     std::vector<std::string> fallbacks;
+    std::vector<Font*> fallbackFonts;  // the registered ones of `fallbacks`, in order
 };
 
 FontRegistry::FontRegistry() : impl_(std::make_unique<Impl>()) {
@@ -45,6 +46,7 @@ bool FontRegistry::AddFace(std::string_view name, const std::string& path) {
     if (!font) {
         impl_->fonts.push_back(std::make_unique<Font>(std::string(name)));
         font = impl_->fonts.back().get();
+        SetFallbacks(std::move(impl_->fallbacks));  // the new font may be one of them
     }
     font->AddFace(face, path);
     return true;
@@ -56,14 +58,14 @@ Font* FontRegistry::Find(std::string_view name) const {
     return nullptr;
 }
 
-void FontRegistry::SetFallbacks(std::vector<std::string> names) { impl_->fallbacks = std::move(names); }
-
-std::vector<Font*> FontRegistry::Fallbacks() const {
-    std::vector<Font*> out;
+void FontRegistry::SetFallbacks(std::vector<std::string> names) {
+    impl_->fallbacks = std::move(names);
+    impl_->fallbackFonts.clear();
     for (const std::string& name : impl_->fallbacks)
-        if (Font* font = Find(name)) out.push_back(font);
-    return out;
+        if (Font* font = Find(name)) impl_->fallbackFonts.push_back(font);
 }
+
+const std::vector<Font*>& FontRegistry::Fallbacks() const { return impl_->fallbackFonts; }
 
 bool FontRegistry::LoadFamily(const std::string& directory, std::string_view name) {
     namespace fs = std::filesystem;

@@ -33,8 +33,10 @@ public:
     Font* Find(std::string_view name) const;
 
     // Fonts tried in order, after the asked font's own faces. Names not registered are skipped.
+    // The list is resolved when the names or the fonts change, not on every call (shaping asks
+    // for it once a word).
     void SetFallbacks(std::vector<std::string> names);
-    std::vector<Font*> Fallbacks() const;
+    const std::vector<Font*>& Fallbacks() const;
 
     // Loads `<dir>/<name>.<ext>` and then every `<dir>/<name>-<subset>.<ext>` (sorted) as the
     // font `name`, ext one of woff2, woff, ttf, otf. False when no file was found (logged).

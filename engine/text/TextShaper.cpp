@@ -51,7 +51,7 @@ ShapedText TextShaper::Shape(std::string_view text, Font& font, int pixelSize) {
 ShapedText TextShaper::ShapeRange(std::string_view text, size_t begin, size_t end, Font& font, int pixelSize) {
     ShapedText out;
     if (font.FaceCount() == 0 || begin >= end || end > text.size()) return out;
-    const std::vector<Font*> fallbacks = registry_.Fallbacks();
+    const std::vector<Font*>& fallbacks = registry_.Fallbacks();
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
 
     // Itemise into runs of one face and one script.

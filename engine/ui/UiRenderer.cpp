@@ -53,8 +53,26 @@ void UiRenderer::SetRenderingResolution(int width, int height) {
     renderHeight_ = height;
 }
 
-int UiRenderer::renderingWidth() const { return renderWidth_ > 0 ? renderWidth_ : screenWidth(); }
-int UiRenderer::renderingHeight() const { return renderHeight_ > 0 ? renderHeight_ : screenHeight(); }
+int UiRenderer::renderingWidth() const {
+    if (holds_ > 0) return heldWidth_;
+    return renderWidth_ > 0 ? renderWidth_ : screenWidth();
+}
+int UiRenderer::renderingHeight() const {
+    if (holds_ > 0) return heldHeight_;
+    return renderHeight_ > 0 ? renderHeight_ : screenHeight();
+}
+
+void UiRenderer::HoldRenderingResolution() {
+    if (holds_ == 0) {
+        heldWidth_ = renderingWidth();
+        heldHeight_ = renderingHeight();
+    }
+    ++holds_;
+}
+
+void UiRenderer::ReleaseRenderingResolution() {
+    if (holds_ > 0) --holds_;
+}
 
 void UiRenderer::CollectCameras(GameObject& o) {
     if (!o.activeInHierarchy()) return;

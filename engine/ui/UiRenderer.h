@@ -55,6 +55,13 @@ public:
     void SetRenderingResolution(int width, int height);
     int renderingWidth() const;
     int renderingHeight() const;
+    // While held (a recording runs), the rendering resolution stays the one it was when the hold
+    // began: SetRenderingResolution and, where the resolution follows the screen, a change of the
+    // screen's size take effect at the first render after the last release, so every frame taken
+    // meanwhile has the same size and layout. Holds nest; a release without a hold is ignored.
+    void HoldRenderingResolution();
+    void ReleaseRenderingResolution();
+    bool renderingResolutionHeld() const { return holds_ > 0; }
 
     // Default true (a window, and tests that read the screen).
     void SetScreenShown(bool shown) { screenShown_ = shown; }
@@ -88,6 +95,8 @@ private:
     ShaderCache shaders_;
     int hookId_ = 0;
     int renderWidth_ = 0, renderHeight_ = 0;
+    int holds_ = 0;
+    int heldWidth_ = 0, heldHeight_ = 0;  // the rendering resolution while held
     bool screenShown_ = true;
     bool imagesRequested_ = false;
     bool mainCameraOnScreen_ = false;

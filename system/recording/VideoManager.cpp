@@ -9,6 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/time/FrameTime.h"
 #include "engine/ui/Camera.h"
+#include "engine/ui/UiRenderer.h"
 #include "system/audio/SoundManager.h"
 #include "system/host/ConstantStrings.h"
 #include "system/host/Decimal.h"
@@ -87,6 +88,17 @@ void VideoManager::Start() {
 
 void VideoManager::OnDestroy() {
     if (kn::Camera* camera = gameObject()->GetComponent<kn::Camera>()) camera->RemoveAfterRender(afterRenderHook_);
+    SetCapturing(false);
+}
+
+void VideoManager::SetCapturing(bool capturing) {
+    inProgress_ = capturing;
+    if (capturing == holdsResolution_) return;
+    kn::UiRenderer* ui = kn::UiRenderer::Current();
+    if (!ui) return;
+    if (capturing) ui->HoldRenderingResolution();
+    else ui->ReleaseRenderingResolution();
+    holdsResolution_ = capturing;
 }
 
 void VideoManager::SetVideoResolution(int width, int height) {
@@ -103,11 +115,11 @@ void VideoManager::StartCapturing() {
     nextCapture = 0.0;
     startTime = engine()->time().time;
     HostCalls::StartCapturing(pluginClass_);
-    inProgress_ = true;  // also when a call above failed: the host may still take frames
+    SetCapturing(true);  // also when a call above failed: the host may still take frames
 }
 
 void VideoManager::StopCapturing() {
-    inProgress_ = false;
+    SetCapturing(false);
     HostCalls::StopCapturing(pluginClass_);
 }
 
@@ -156,7 +168,7 @@ void VideoManager::StartRecording() {
         // (no "stopCapturing", which would have the host finish and merge it), so nothing of it
         // captures on.
         isRecording = false;
-        inProgress_ = false;
+        SetCapturing(false);
         kn::Log::Error(std::string("ABC recording not started: no length for the ") + (video ? "video" : "music") +
                        (length ? ": " + *length : std::string()));
         PluginInterface::ShowToast("Something went wrong");
@@ -208,7 +220,7 @@ kn::Routine VideoManager::CaptureAndStop() {
     StopMusic();
     if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) screen->ResetStrechedObject();
     isRecording = false;
-    inProgress_ = false;
+    SetCapturing(false);
     if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) screen->StopVideoAudioLoop();
     RestoreVideoLooping();
     StopMusic();
@@ -222,14 +234,14 @@ void VideoManager::CancelCapture() {
         videoStart_.Stop();
         RestoreVideoLooping();
     }
-    inProgress_ = false;
+    SetCapturing(false);
 }
 
 void VideoManager::StopPasue() {
     stopVideoRecordingRefrence.Stop();
     if (videoStart_.IsRunning()) videoStart_.Stop();
     isRecording = false;
-    inProgress_ = false;
+    SetCapturing(false);
     if (LoaderManager* loader = LoaderManager::instance.get()) loader->DisableLoading();
     PlayMusicFromStart();
     if (ViewAniamtionUI* screen = ViewAniamtionUI::instance.get()) screen->ResetStrechedObject();

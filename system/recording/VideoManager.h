@@ -85,7 +85,13 @@ private:
     kn::WaitForSeconds oneSecond_{1.0};
     // The video start routine: kept so that an abandon during its second reaches it.
     kn::RoutineSlot videoStart_;
+    // Capture on or off. While on, the camera image keeps its size (the rendering resolution is
+    // held): a resize or rotation of the screen, or a new rendering resolution, during a recording
+    // takes effect once it has stopped, so the encoder gets frames of one size and layout.
+    void SetCapturing(bool capturing);
+
     bool inProgress_ = false;
+    bool holdsResolution_ = false;
     int afterRenderHook_ = 0;
 };
 

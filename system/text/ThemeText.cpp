@@ -42,7 +42,7 @@ void ThemeText::Start() {
 }
 
 void ThemeText::SetText(std::string_view text) {
-    if (themeText) themeText->text = std::string(text);
+    if (themeText) themeText->text.assign(text);  // keeps the string's room: no allocation per caption
 }
 
 void ThemeText::SetFontType(std::string_view fontName) {

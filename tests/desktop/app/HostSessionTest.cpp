@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "desktop/app/HostSession.h"
 #include "desktop/app/ThemeMessage.h"
@@ -13,6 +14,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/UiRenderer.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "tests/desktop/app/VerbTestSupport.h"
@@ -84,6 +87,37 @@ TEST_F(Session, TheTappedQualityIsWhatTheHostEncodes) {
         EXPECT_EQ(std::get<int>(init[0].args.at(2)), c.height);
         EXPECT_EQ(Calls("saveTheme").size(), 1u) << "the confirm reported the effects";
     }
+}
+
+// The screen turned or resized while a save records (a new rendering resolution asked for
+// mid-way, as a rotated device's editing screen would): every frame the host takes keeps the
+// recording's size, and so its layout, and the change waits for the end of the recording, after
+// which the editing screen's own resolution comes back.
+TEST_F(Session, TheRecordingKeepsItsFrameSizeWhenTheScreenChangesMidWay) {
+    Open();
+    if (HasFatalFailure()) return;
+    std::string error;
+    ASSERT_TRUE(session->StartSave(Quality::Low, error)) << error;
+    kn::UiRenderer& ui = rt->ui();
+    std::vector<kn::Vec2> taken;  // the camera image's size at each frame handed to the host
+    for (int frame = 0; session->Recording() && frame < 600; ++frame) {
+        if (frame == 6) ui.SetRenderingResolution(1280, 720);
+        const int64_t before = rt->bridge().FramesTaken();
+        session->Step();
+        const kn::Camera* camera = ui.MainCamera();
+        ASSERT_NE(camera, nullptr);
+        if (rt->bridge().FramesTaken() > before) taken.push_back(rt->renderer().TargetSize(camera->target));
+    }
+    EXPECT_FALSE(session->Recording());
+    ASSERT_GT(taken.size(), 10u);
+    for (size_t i = 0; i < taken.size(); ++i) {
+        EXPECT_EQ(taken[i].x, 720.0f) << "frame " << i;
+        EXPECT_EQ(taken[i].y, 1280.0f) << "frame " << i;
+    }
+    session->Step();
+    EXPECT_FALSE(ui.renderingResolutionHeld());
+    EXPECT_EQ(ui.renderingWidth(), 720) << "the editing screen's resolution after the save";
+    EXPECT_EQ(ui.renderingHeight(), 1280);
 }
 
 TEST_F(Session, ASaveScreenThatCannotBeTappedStopsTheSession) {

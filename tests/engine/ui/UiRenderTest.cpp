@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -112,6 +113,64 @@ TEST_F(UiRender, RenderingResolutionChangesTheCameraImage) {
     ASSERT_TRUE(ui->ReadCameraImage(*camera, image));
     EXPECT_EQ(image.width, 90);
     EXPECT_EQ(camera->nativeHandle, handle) << "the handle stays across a resize";
+}
+
+// A recording holds the rendering resolution: what would change the camera image's size (a new
+// rendering resolution, the screen resized while the rendering follows it) waits for the last
+// release, and then the latest of it applies at the next render.
+TEST_F(UiRender, AHeldRenderingResolutionKeepsTheCameraImageUntilReleased) {
+    Layer(kn::CanvasMode::Camera);
+    struct Case {
+        const char* what;
+        int holds;
+        std::function<void()> change;
+        int width, height;  // after the release
+    } cases[] = {
+        {"a new rendering resolution", 1, [&] { ui->SetRenderingResolution(45, 80); }, 45, 80},
+        {"two of them, the last one counts", 1,
+         [&] {
+             ui->SetRenderingResolution(30, 30);
+             ui->SetRenderingResolution(60, 100);
+         },
+         60, 100},
+        {"the screen resized while the rendering follows it", 1,
+         [&] {
+             ui->SetRenderingResolution(0, 0);
+             ASSERT_TRUE(context->Resize(120, 200));
+         },
+         120, 200},
+        {"nested holds", 2, [&] { ui->SetRenderingResolution(45, 80); }, 45, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(context->Resize(90, 160));
+        ui->SetRenderingResolution(0, 0);
+        engine.Step();
+        kn::Image image;
+        ASSERT_TRUE(ui->ReadCameraImage(*camera, image));
+        ASSERT_EQ(image.width, 90);
+        for (int i = 0; i < c.holds; ++i) ui->HoldRenderingResolution();
+        c.change();
+        for (int i = 0; i < c.holds; ++i) {
+            engine.RunFrames(2);
+            ASSERT_TRUE(ui->ReadCameraImage(*camera, image));
+            EXPECT_EQ(image.width, 90) << "held by " << c.holds - i;
+            EXPECT_EQ(image.height, 160);
+            EXPECT_EQ(ui->renderingWidth(), 90);
+            ui->ReleaseRenderingResolution();
+        }
+        EXPECT_FALSE(ui->renderingResolutionHeld());
+        engine.Step();
+        ASSERT_TRUE(ui->ReadCameraImage(*camera, image));
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+    }
+    ui->ReleaseRenderingResolution();  // one too many: ignored, nothing held afterwards
+    ui->SetRenderingResolution(45, 80);
+    engine.Step();
+    kn::Image image;
+    ASSERT_TRUE(ui->ReadCameraImage(*camera, image));
+    EXPECT_EQ(image.width, 45);
 }
 
 TEST_F(UiRender, ACameraImageIsReleasedWhenTheCameraGoesAlsoWithItsScene) {

@@ -1,0 +1,85 @@
+// The editing screen's frames allocate nothing once the theme has run through: the demo theme
+// with every sample effect (particles, equalizer, frame, overlay, the vintage filter, three
+// transitions), every frame drawn and shown as the preview window draws it, on the fixed 60 fps
+// clock. This binary counts every operator new, on every thread.
+//
+// Scope: the frames after one pass of the slideshow (each transition's programs are made on its
+// first use, each slot's picture decoded and uploaded once), at rest and in transitions: the
+// engine's frame loop, routines, value animations and clips, the music's analysis, the
+// slideshow, the effects and the UI drawing. Left out: captions, blanked here, because a caption
+// that changes is laid out and rasterised anew, which allocates (a change of content, once a
+// picture); what the GL driver allocates itself (malloc, not counted); the recording's host side,
+// which RenderFrameAllocation holds. The screen is a quarter of the device's pixels, so that the
+// test stays quick under the sanitizers; nothing here depends on the size.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "desktop/app/HostSession.h"
+#include "desktop/app/ThemeMessage.h"
+#include "desktop/runtime/SystemRuntime.h"
+#include "engine/animation/AnimationPlayer.h"
+#include "engine/log/Log.h"
+#include "engine/render/HeadlessGpuContext.h"
+#include "system/slideshow/TransitionManager.h"
+#include "tests/support/AllocationCounter.h"
+
+namespace kinora::desktop {
+namespace {
+
+TEST(SteadyFrameAllocation, TheEditingScreenWithEveryEffectAllocatesNothingOnceTheThemeHasRunThrough) {
+    std::string error;
+    if (!kn::HeadlessGpuContext::DisplayAvailable(&error)) GTEST_SKIP() << "no EGL display: " << error;
+    kn::Log::SetConsoleEnabled(false);
+    std::optional<PluginResponse> theme = LoadThemeFile(std::string(KINORA_BUILD_EXAMPLES) + "/demo-theme.json", error);
+    ASSERT_TRUE(theme) << error;
+    ASSERT_TRUE(theme->imageList);
+    for (ImageList& picture : *theme->imageList) picture.text = "";
+    std::optional<std::string> catalogue = LoadCatalogueFile(DefaultCataloguePath(), error);
+    ASSERT_TRUE(catalogue) << error;
+
+    RuntimeOptions options;
+    options.screenWidth = 360;
+    options.screenHeight = 640;
+    options.drawOnlyWhatIsTaken = false;  // shown every frame, as in the window
+    std::unique_ptr<SystemRuntime> rt = SystemRuntime::Create(options, error);
+    ASSERT_TRUE(rt) << error;
+    HostSession session(*rt, nullptr);
+    ASSERT_TRUE(session.OpenTheme(*catalogue, theme->ToJson(), error)) << error;
+    rt->ui().SetScreenShown(true);
+    rt->ui().SetMainCameraOnScreen(true);
+    const TransitionManager* transitions = TransitionManager::instance.get();
+    ASSERT_NE(transitions, nullptr);
+    const kn::AnimationPlayer* animator = transitions->transitionAnimator.get();
+    ASSERT_NE(animator, nullptr);
+
+    // One pass of the slideshow (4.5 s of music for three pictures), then as long again.
+    constexpr int kPass = 330;
+    kn::Engine& engine = rt->engine();
+    engine.RunFrames(kPass);
+    std::vector<std::pair<int, long>> allocating;  // frame, allocations
+    int moving = 0, resting = 0;
+    for (int frame = 0; frame < kPass; ++frame) {
+        const long before = kn::test::Allocations();
+        engine.Step();
+        const long made = kn::test::Allocations() - before;
+        if (made != 0) allocating.emplace_back(frame, made);
+        (animator->IsPlaying() ? moving : resting) += 1;
+    }
+    EXPECT_GT(moving, 30) << "transitions ran while counting";
+    EXPECT_GT(resting, 30) << "pictures rested while counting";
+    std::string list;
+    for (const auto& [frame, made] : allocating)
+        list += " frame " + std::to_string(frame) + ": " + std::to_string(made) + ";";
+    EXPECT_TRUE(allocating.empty()) << allocating.size() << " steady frames allocated:" << list;
+
+    const long before = kn::test::Allocations();
+    auto counted = std::make_unique<int>(1);  // the counter does see allocations
+    EXPECT_GT(kn::test::Allocations(), before);
+}
+
+}  // namespace
+}  // namespace kinora::desktop
