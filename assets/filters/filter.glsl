@@ -45,6 +45,22 @@ float Noise(vec2 p) {
     f = f * f * (3.0 - 2.0 * f);
     return mix(mix(Hash(i), Hash(i + vec2(1, 0)), f.x), mix(Hash(i + vec2(0, 1)), Hash(i + vec2(1, 1)), f.x), f.y);
 }
+// Noise() on a whole-numbered row (y) or column (x): the same values from two hashes, not four.
+float NoiseAlongX(float x, float row) {
+    float i = floor(x), f = fract(x);
+    return mix(Hash(vec2(i, row)), Hash(vec2(i + 1.0, row)), f * f * (3.0 - 2.0 * f));
+}
+float NoiseAlongY(float column, float y) {
+    float i = floor(y), f = fract(y);
+    return mix(Hash(vec2(column, i)), Hash(vec2(column, i + 1.0)), f * f * (3.0 - 2.0 * f));
+}
+// Value noise like Noise(), on CellHash lattice values: a smooth random field of the same kind
+// (other values) without a sine, for noise that changes from pixel to pixel. p >= 0.
+float CellNoise(vec2 p) {
+    vec2 i = floor(p), f = fract(p);
+    f = f * f * (3.0 - 2.0 * f);
+    return mix(mix(CellHash(i), CellHash(i + vec2(1, 0)), f.x), mix(CellHash(i + vec2(0, 1)), CellHash(i + vec2(1, 1)), f.x), f.y);
+}
 vec3 HueShift(vec3 c, float turns) {
     // Rotation about the grey axis: keeps the brightness, turns the hue.
     const vec3 k = vec3(0.57735);

@@ -6,12 +6,13 @@
 vec4 Filter(vec2 uv) {
     float t = kn_Time;
     float pulse = 0.5 + 0.5 * sin(t * 9.0);
-    vec2 shake = vec2(Noise(vec2(t * 15.0, 1.0)), Noise(vec2(2.0, t * 15.0))) - 0.5;
+    vec2 shake = vec2(NoiseAlongX(t * 15.0, 1.0), NoiseAlongY(2.0, t * 15.0)) - 0.5;
     vec2 d = uv - 0.5 + shake * 0.012;
-    vec3 sum = vec3(0.0);
-    for (int i = 0; i < 6; ++i) sum += Sample(0.5 + d * (1.0 - float(i) * (0.016 + 0.016 * pulse))).rgb;
-    sum /= 6.0;
+    vec4 taps = vec4(0.0);
+    for (int i = 0; i < 6; ++i) taps += Sample(0.5 + d * (1.0 - float(i) * (0.016 + 0.016 * pulse)));
+    taps /= 6.0;
+    vec3 sum = taps.rgb;
     float l = Luma(sum);
     vec3 hot = mix(vec3(0.35, 0.0, 0.0), vec3(1.0, 0.55, 0.1), smoothstep(0.1, 0.8, l)) + pow(l, 3.0) * 0.5;
-    return vec4(mix(sum, hot, 0.6) * Vignette(uv, 0.5), Sample(uv).a);
+    return vec4(mix(sum, hot, 0.6) * Vignette(uv, 0.5), taps.a);
 }

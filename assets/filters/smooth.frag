@@ -10,5 +10,5 @@ vec4 Filter(vec2 uv) {
         sum += Sample(uv + vec2(cos(a), sin(a)) * Px(3.5)).rgb * 0.1;
     }
     vec3 col = mix(sum, max(sum, c.rgb), 0.3);
-    return vec4(pow(col, vec3(0.9)) * 1.04, c.a);
+    return vec4((col + 0.17 * (sqrt(col) - col)) * 1.04, c.a);
 }

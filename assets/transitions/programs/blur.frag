@@ -1,4 +1,5 @@
 #include "transition.glsl"
+#pragma kn_point_sampled
 // The picture blurred by `radius` reference pixels (a picture is 720 of them wide), at `fade`
 // opacity: the blur transition blurs the outgoing picture away and the incoming one in.
 uniform float radius;

@@ -1,4 +1,5 @@
 #include "transition.glsl"
+#pragma kn_point_sampled
 // The picture as a mosaic of square cells `cells` reference pixels wide (1 or less: the picture
 // itself), at `fade` opacity.
 uniform float cells;
