@@ -26,6 +26,9 @@
 #include "desktop/runtime/SystemRuntime.h"
 #include "desktop/terminal/TerminalText.h"
 #include "engine/log/Log.h"
+#include "engine/media/image/PictureStash.h"
+#include "system/scenes/Theme1Slideshow.h"
+#include "system/slideshow/ThemeImageChange.h"
 
 namespace kinora::desktop {
 namespace {
@@ -81,10 +84,17 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     // Everything the job reads and writes is checked before anything is recorded. The check
     // decodes every picture and the music; the runtime (GL context, renderer, scenes) needs
     // nothing from it and is made on this thread meanwhile, and only used once the check passed.
-    std::future<ThemeReport> checking =
-        std::async(std::launch::async, [&] { return CheckTheme(options.theme, ThemeCheckOptions{}); });
-    InstallInterruptHandlers();
+    // The check decodes the pictures as the slideshow will load them (at the slots' size on the
+    // runtime's screen) and leaves them for it: each file is decoded once, and on few cores that
+    // decoding fills the time the runtime takes to start.
     RuntimeOptions runtime;
+    ThemeCheckOptions checkOptions;
+    checkOptions.keepPictures = ThemeImageChange::PictureOptionsFor(
+        SlidePictureLayout::kWidth, SlidePictureLayout::kHeight, runtime.screenWidth, runtime.screenHeight,
+        SlidePictureLayout::kCropToFill);
+    std::future<ThemeReport> checking =
+        std::async(std::launch::async, [&] { return CheckTheme(options.theme, checkOptions); });
+    InstallInterruptHandlers();
     std::string runtimeError;
     std::unique_ptr<SystemRuntime> rt = SystemRuntime::Create(runtime, runtimeError);
     const ThemeReport report = checking.get();
@@ -132,6 +142,14 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
         if (Interrupted()) return interrupted();
         const std::string why = FailedHostCall(host, failedBefore);
         return stopped(error + (why.empty() ? "" : ": " + why));
+    }
+    // The pictures are loaded: what the check left and nobody took goes (a theme the slideshow
+    // read otherwise, say).
+    {
+        kn::PictureStash& stash = kn::PictureStash::Shared();
+        kn::Log::Info("render: " + std::to_string(stash.TakenCount()) + " pictures decoded by the check were used, " +
+                      std::to_string(stash.Kept()) + " not");
+        stash.Clear();
     }
     // The bar follows the overlay, as the user watches it: the recording's seconds, then the
     // merge's end.

@@ -21,6 +21,7 @@
 #include "engine/json/JsonReader.h"
 #include "engine/media/audio/AudioDecoder.h"
 #include "engine/media/image/ImageDecoder.h"
+#include "engine/media/image/PictureStash.h"
 #include "engine/text/HtmlColor.h"
 #include "system/host/Decimal.h"
 
@@ -220,13 +221,17 @@ public:
     // threads; its problem takes the place in the report it would have had inline.
     void Picture(const std::string& place, const fs::path& path) {
         if (!options_.decodeMedia) return;
-        Queue(place, [path] {
-            // Decoded small: a JPEG at 1/8 scale is enough to know that it decodes.
+        Queue(place, [path, keep = options_.keepPictures] {
+            // Decoded small, unless it is kept: a JPEG at 1/8 scale is enough to know that it
+            // decodes.
             kn::DecodeOptions small;
             small.minWidth = 1;
             small.minHeight = 1;
-            kn::DecodeResult decoded = kn::ImageDecoder::DecodeFile(path.string(), small);
-            return decoded.Ok() ? std::string() : "not a picture that can be shown: " + TerminalText(decoded.error);
+            kn::DecodeResult decoded = kn::ImageDecoder::DecodeFile(path.string(), keep ? *keep : small);
+            const std::string problem =
+                decoded.Ok() ? std::string() : "not a picture that can be shown: " + TerminalText(decoded.error);
+            if (keep) kn::PictureStash::Shared().Put(path.string(), *keep, std::move(decoded));
+            return problem;
         });
     }
 

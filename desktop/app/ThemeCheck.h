@@ -7,8 +7,11 @@
 // its place ("imageList[2].url: no such file"). Keys the system does not read are warnings that
 // name the near key ("imageList[0].fontsize: unknown key, did you mean fontSize?").
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/media/image/ImageDecoder.h"
 
 namespace kinora::desktop {
 
@@ -25,6 +28,10 @@ struct ThemeCheckOptions {
     // Effect packages that cannot be used are warnings, not errors (snapshot: a preview goes on
     // without the effect, as the system does when a package fails to open).
     bool packagesAreWarnings = false;
+    // With decodeMedia: pictures are decoded with these options (the ones their viewer will
+    // ask for) and each good result is left in kn::PictureStash for that viewer, instead of a
+    // small decode that is thrown away.
+    std::optional<kn::DecodeOptions> keepPictures;
 };
 
 struct ThemeReport {

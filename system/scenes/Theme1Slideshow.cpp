@@ -29,7 +29,7 @@ kn::UiImage* Slot(kn::Scene& scene, const char* name, kn::GameObject* parent) {
     auto* image = o->AddComponent<kn::UiImage>();
     // The host's picker hands over pictures of the slot's shape; any other photo fills the
     // screen at its own proportions instead of being squeezed.
-    image->cropToFill = true;
+    image->cropToFill = SlidePictureLayout::kCropToFill;
     return image;
 }
 
@@ -134,8 +134,8 @@ Theme1Slideshow BuildTheme1Slideshow(kn::Scene& scene) {
     // Scene data goes in before the controller is created, since creating it builds the font
     // table from the font fields.
     ThemeImageChange settings;
-    settings.imageWidth = 720;
-    settings.imageHeight = 1280;
+    settings.imageWidth = SlidePictureLayout::kWidth;
+    settings.imageHeight = SlidePictureLayout::kHeight;
     settings.uiMask = pictures->uiMask.sprite();
     settings.videoDummyImage = pictures->videoDummyImage.sprite();
     settings.themeImagesList = {out.slot0, out.slot1};

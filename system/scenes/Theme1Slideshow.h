@@ -47,6 +47,14 @@ struct Theme1Slideshow {
     ThemeText* caption1 = nullptr;
 };
 
+// The slots' picture size (layer units) and fill: the scene's picture size, and how a picture
+// of other proportions fills a slot.
+struct SlidePictureLayout {
+    static constexpr int kWidth = 720;
+    static constexpr int kHeight = 1280;
+    static constexpr bool kCropToFill = true;
+};
+
 // Layout constants of the captions, in layer units of the 720 x 1280 reference.
 struct CaptionLayout {
     static constexpr float kWidth = 560.0f;   // caption rectangle

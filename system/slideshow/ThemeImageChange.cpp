@@ -222,15 +222,20 @@ kn::DecodeOptions ThemeImageChange::PictureOptions() const {
     // Decoded at the size the slots show it: the picture's part a slot filling itself shows,
     // at the rendering size (the slots cover the screen), never below the scene's picture size.
     // A 12-megapixel photo takes 3.7 MB so, not 12 to 48.
-    kn::DecodeOptions options;
-    options.fitWidth = imageWidth;
-    options.fitHeight = imageHeight;
-    if (const kn::UiRenderer* ui = kn::UiRenderer::Current()) {
-        options.fitWidth = std::max(options.fitWidth, ui->renderingWidth());
-        options.fitHeight = std::max(options.fitHeight, ui->renderingHeight());
-    }
+    const kn::UiRenderer* ui = kn::UiRenderer::Current();
+    bool cropToFill = false;
     if (!themeImagesList.empty())
-        if (const kn::UiImage* slot = themeImagesList[0].get()) options.cropToFill = slot->cropToFill;
+        if (const kn::UiImage* slot = themeImagesList[0].get()) cropToFill = slot->cropToFill;
+    return PictureOptionsFor(imageWidth, imageHeight, ui ? ui->renderingWidth() : 0, ui ? ui->renderingHeight() : 0,
+                             cropToFill);
+}
+
+kn::DecodeOptions ThemeImageChange::PictureOptionsFor(int imageWidth, int imageHeight, int renderingWidth,
+                                                      int renderingHeight, bool cropToFill) {
+    kn::DecodeOptions options;
+    options.fitWidth = std::max(imageWidth, renderingWidth);
+    options.fitHeight = std::max(imageHeight, renderingHeight);
+    options.cropToFill = cropToFill;
     return options;
 }
 

@@ -106,6 +106,12 @@ public:
     // the preview pass ends. May stay empty.
     kn::Ref<kn::GameObject> transitionPlayButton;
 
+    // The options a picture is decoded with for slots of the scene's picture size shown at a
+    // rendering size (PictureOptions with those values): what a decode made ahead must use to
+    // be taken by the loading.
+    static kn::DecodeOptions PictureOptionsFor(int imageWidth, int imageHeight, int renderingWidth,
+                                               int renderingHeight, bool cropToFill);
+
 protected:
     void Awake() override;
     void Start() override;

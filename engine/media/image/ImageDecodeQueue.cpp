@@ -1,5 +1,7 @@
 #include "engine/media/image/ImageDecodeQueue.h"
 
+#include "engine/media/image/PictureStash.h"
+
 #include <sched.h>
 
 #include <algorithm>
@@ -85,7 +87,8 @@ void ImageDecodeQueue::Work() {
         const std::string path = job.path;
         const DecodeOptions options = job.options;
         lock.unlock();
-        DecodeResult result = ImageDecoder::DecodeFile(path, options);
+        std::optional<DecodeResult> early = PictureStash::Shared().Take(path, options);
+        DecodeResult result = early ? std::move(*early) : ImageDecoder::DecodeFile(path, options);
 #if defined(__GLIBC__) && !KN_SANITIZED_ALLOCATOR
         // A decode's file and full-scale buffers are freed into this worker's own arena, which
         // glibc keeps; handing them back now keeps them out of the rest of the run's memory.

@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "desktop/app/ThemeCheck.h"
+#include "engine/media/image/PictureStash.h"
 #include "tests/desktop/app/VerbTestSupport.h"
 
 namespace kinora::desktop::test {
@@ -130,6 +132,44 @@ TEST(CheckCommand, AGoodThemePassesAndWarningsDoNotFail) {
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_NE(r.output.find("imageList[0].X: warning: unknown key, not read; did you mean x?"), std::string::npos)
         << r.output;
+}
+
+// Asked to keep the pictures, the check decodes each as its viewer will and leaves the good
+// ones for it, pixel for pixel what that viewer's own decode gives; a broken one is reported as
+// before and nothing of it is kept. Not asked, it keeps nothing.
+TEST(CheckCommand, PicturesDecodedForTheirViewerAreKeptForIt) {
+    ThemeFolder f;
+    f.Music("m.wav", 0.5);
+    Json theme = f.Simple(3, "m.wav");
+    std::ofstream(f.File("broken.png")) << "not a picture";
+    theme["imageList"][1]["url"] = "broken.png";
+    const std::string file = f.Theme(theme);
+    kn::DecodeOptions viewer;
+    viewer.fitWidth = 8;
+    viewer.fitHeight = 16;
+    viewer.cropToFill = true;
+    kn::PictureStash& stash = kn::PictureStash::Shared();
+    for (bool keep : {false, true}) {
+        stash.Clear();
+        ThemeCheckOptions options;
+        options.needMusic = false;
+        if (keep) options.keepPictures = viewer;
+        const ThemeReport report = CheckTheme(file, options);
+        ASSERT_EQ(report.errors(), 1) << keep;
+        EXPECT_EQ(report.issues.at(0).place, "imageList[1].url");
+        EXPECT_EQ(stash.Kept(), keep ? 2u : 0u);
+        for (const char* name : {"p0.png", "p2.png"}) {
+            std::optional<kn::DecodeResult> kept = stash.Take(f.File(name), viewer);
+            ASSERT_EQ(kept.has_value(), keep) << name;
+            if (!kept) continue;
+            const kn::DecodeResult own = kn::ImageDecoder::DecodeFile(f.File(name), viewer);
+            EXPECT_EQ(kept->image.width, 8) << name;
+            EXPECT_EQ(kept->image.height, 16) << name;
+            EXPECT_EQ(kept->image.pixels, own.image.pixels) << name;
+        }
+        EXPECT_FALSE(stash.Take(f.File("broken.png"), viewer).has_value());
+    }
+    stash.Clear();
 }
 
 }  // namespace

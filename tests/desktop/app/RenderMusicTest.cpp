@@ -52,6 +52,28 @@ TEST(RenderMusic, TheVideoEndsWithTheMusic) {
     EXPECT_EQ(r.output.find("no handler"), std::string::npos) << r.output;
 }
 
+// Each picture is decoded once: the check decodes it as the slideshow loads it and the slideshow
+// takes that result (the check's options and the slideshow's must agree, or every picture is
+// decoded twice again). A picture named twice is taken once and decoded again for its second place.
+TEST(RenderMusic, ThePicturesTheCheckDecodedAreTheOnesShown) {
+    struct Case {
+        int pictures;
+        bool sameFileTwice;
+        const char* says;
+    } cases[] = {
+        {3, false, "render: 3 pictures decoded by the check were used, 0 not"},
+        {2, true, "render: 1 pictures decoded by the check were used, 0 not"},
+    };
+    for (const Case& c : cases) {
+        ThemeFolder f;
+        nlohmann::ordered_json theme = f.Simple(c.pictures, f.Music("m.wav", 0.5));
+        if (c.sameFileTwice) theme["imageList"][1]["url"] = theme["imageList"][0]["url"];
+        const CommandResult r = Kinora("-v render " + Quote(f.Theme(theme)) + " --quality low -o " + Quote(f.File("o.mp4")));
+        ASSERT_EQ(r.exitCode, 0) << r.output;
+        EXPECT_NE(r.output.find(c.says), std::string::npos) << c.says << "\n" << r.output;
+    }
+}
+
 // The bar shows what the overlay shows (off a terminal: a line a stage and a quarter): 4 s of
 // music step the overlay by a second, 25 %, 50 % (49.5 rounded to even), 74 %, 99 %; the file
 // complete holds 99 %, the merge's end 100 %.

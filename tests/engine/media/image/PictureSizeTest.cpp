@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <unistd.h>
 
 #include "engine/media/image/ImageDecodeQueue.h"
 #include "engine/media/image/ImageDecoder.h"
 #include "engine/media/image/ImageResample.h"
+#include "engine/media/image/PictureStash.h"
 #include "tests/engine/media/image/TestImages.h"
 
 namespace {
@@ -190,6 +192,90 @@ TEST_F(DecodeToSlot, TheQueueHandsOverEveryResultInAnyOrder) {
     ASSERT_TRUE(first.Ok()) << first.error;
     EXPECT_EQ(first.image.width, 16);
     EXPECT_FALSE(queue.Take(a).Ok()) << "a result is handed over once";
+}
+
+// What a decode made ahead leaves is taken by the first request for the same file and options,
+// once, and only while the file is as it was.
+struct StashCase {
+    const char* name;
+    bool sameOptions;     // the request's options are the stashed ones
+    bool otherSpelling;   // the request names the file by another path
+    bool fileChanged;     // the file is rewritten (another size) between the decode and the request
+    bool failedDecode;    // what was put is a failed result
+    bool cleared;         // Clear runs before the request
+    bool taken;           // expected
+};
+
+class PictureStashCases : public DecodeToSlot, public ::testing::WithParamInterface<StashCase> {};
+
+TEST_P(PictureStashCases, HandsAResultOverOnlyForTheSameFileAndOptions) {
+    const StashCase& c = GetParam();
+    kn::PictureStash& stash = kn::PictureStash::Shared();
+    stash.Clear();
+    const std::string path = (folder_ / "photo.png").string();
+    Write(path, Halves(64, 32));
+    kn::DecodeOptions options;
+    options.fitWidth = 16;
+    options.fitHeight = 16;
+    options.cropToFill = true;
+    kn::DecodeResult early = kn::ImageDecoder::DecodeFile(path, options);
+    ASSERT_TRUE(early.Ok()) << early.error;
+    // A mark the file's own decode cannot give, so a taken result is told from a fresh one.
+    early.image.SetPixel(0, 0, {1, 2, 3, 4});
+    if (c.failedDecode) early.error = "broken";
+    stash.Put(path, options, early);
+    EXPECT_EQ(stash.Kept(), c.failedDecode ? 0u : 1u);
+    if (c.fileChanged) Write(path, Halves(66, 32));
+    if (c.cleared) stash.Clear();
+    kn::DecodeOptions asked = options;
+    if (!c.sameOptions) asked.cropToFill = false;
+    const std::string named = c.otherSpelling ? (folder_ / "." / ".." / folder_.filename() / "photo.png").string() : path;
+    const int64_t before = stash.TakenCount();
+    std::optional<kn::DecodeResult> got = stash.Take(named, asked);
+    ASSERT_EQ(got.has_value(), c.taken);
+    EXPECT_EQ(stash.TakenCount() - before, c.taken ? 1 : 0);
+    if (got) {
+        EXPECT_EQ(got->image.Pixel(0, 0), (Px{1, 2, 3, 4}));
+        EXPECT_EQ(got->image.width, 16);
+        EXPECT_FALSE(stash.Take(named, asked).has_value()) << "a result is handed over once";
+    }
+    // A request that missed leaves nothing stale for a later one of the same file either.
+    if (c.fileChanged) {
+        EXPECT_EQ(stash.Kept(), 0u);
+    }
+    stash.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, PictureStashCases,
+    ::testing::Values(StashCase{"Same", true, false, false, false, false, true},
+                      StashCase{"SameFileOtherPath", true, true, false, false, false, true},
+                      StashCase{"OtherOptions", false, false, false, false, false, false},
+                      StashCase{"FileChangedSince", true, false, true, false, false, false},
+                      StashCase{"FailedDecodeNotKept", true, false, false, true, false, false},
+                      StashCase{"Cleared", true, false, false, false, true, false}),
+    [](const ::testing::TestParamInfo<StashCase>& p) { return std::string(p.param.name); });
+
+TEST_F(DecodeToSlot, TheQueueTakesAStashedResultInsteadOfDecodingTheFileAgain) {
+    kn::PictureStash& stash = kn::PictureStash::Shared();
+    stash.Clear();
+    const std::string path = (folder_ / "photo.png").string();
+    Write(path, Halves(64, 32));
+    kn::DecodeOptions options;
+    options.fitWidth = 16;
+    options.fitHeight = 8;
+    kn::DecodeResult early = kn::ImageDecoder::DecodeFile(path, options);
+    ASSERT_TRUE(early.Ok()) << early.error;
+    early.image.SetPixel(0, 0, {1, 2, 3, 4});
+    stash.Put(path, options, early);
+    kn::ImageDecodeQueue queue(1);
+    const int a = queue.Add(path, options);
+    const int b = queue.Add(path, options);  // the stashed result went to the first
+    kn::DecodeResult first = queue.Take(a), second = queue.Take(b);
+    ASSERT_TRUE(first.Ok() && second.Ok());
+    EXPECT_EQ(first.image.Pixel(0, 0), (Px{1, 2, 3, 4}));
+    EXPECT_EQ(second.image.Pixel(0, 0), (Px{255, 0, 0, 255}));
+    EXPECT_EQ(stash.Kept(), 0u);
 }
 
 }  // namespace
