@@ -58,6 +58,15 @@ Taps MakeTaps(int sourceStart, int sourceLength, int outputLength) {
     return t;
 }
 
+// std::clamp(std::lround(v), 0, 255) without the library call (which costs as much as the rest of
+// the resampling): halves round away from zero, exactly as lround does. v + 0.5 is exact in
+// double, and truncation is the floor for the positive values left.
+inline uint8_t RoundToByte(float v) {
+    if (!(v > 0.0f)) return 0;  // lround gives 0 or less: 0 (NaN too)
+    if (v >= 255.0f) return 255;
+    return static_cast<uint8_t>(static_cast<int>(static_cast<double>(v) + 0.5));
+}
+
 }  // namespace
 
 ResampleRect ImageResample::CoverPart(int width, int height, int targetWidth, int targetHeight) {
@@ -112,9 +121,8 @@ Image ImageResample::Scale(const Image& source, int width, int height, ResampleR
                 for (int ch = 0; ch < 4; ++ch) c[ch] += r[ch] * wx;
             }
             if (c[3] <= 0.0f) continue;  // transparent black
-            for (int ch = 0; ch < 3; ++ch)
-                o[ch] = static_cast<uint8_t>(std::clamp(std::lround(c[ch] / c[3]), 0L, 255L));
-            o[3] = static_cast<uint8_t>(std::clamp(std::lround(c[3]), 0L, 255L));
+            for (int ch = 0; ch < 3; ++ch) o[ch] = RoundToByte(c[ch] / c[3]);
+            o[3] = RoundToByte(c[3]);
         }
     }
     return out;

@@ -71,6 +71,30 @@ TEST(PictureSize, TransparentPixelsLeaveNoDarkFringe) {
     EXPECT_NEAR(out.Pixel(0, 0)[3], 128, 1);
 }
 
+// Two pixels averaged into one: a result that falls on a half rounds away from zero, a result
+// just under a half rounds down, and the ends stay inside 0 … 255 (colour and coverage alike).
+TEST(PictureSize, AveragesRoundHalvesUpAndStayInsideTheByte) {
+    struct Case {
+        Px left, right, want;
+    } cases[] = {
+        {{10, 0, 254, 255}, {11, 1, 255, 255}, {11, 1, 255, 255}},   // 10.5, 0.5, 254.5
+        {{0, 0, 0, 255}, {0, 0, 0, 255}, {0, 0, 0, 255}},
+        {{255, 255, 255, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}},
+        {{200, 100, 7, 1}, {200, 100, 7, 2}, {200, 100, 7, 2}},      // coverage 1.5
+        {{200, 100, 7, 0}, {9, 9, 9, 1}, {9, 9, 9, 1}},              // coverage 0.5: the visible one's colour
+        {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}},                  // nothing covered: transparent black
+        {{3, 3, 3, 255}, {4, 4, 4, 254}, {3, 3, 3, 255}},            // 3.498: down; 254.5: up
+    };
+    for (const Case& c : cases) {
+        kn::Image pair = kn::Image::Blank(2, 1);
+        pair.SetPixel(0, 0, c.left);
+        pair.SetPixel(1, 0, c.right);
+        const kn::Image out = kn::ImageResample::Scale(pair, 1, 1);
+        EXPECT_EQ(out.Pixel(0, 0), c.want) << int(c.left[0]) << "," << int(c.right[0]) << " / " << int(c.left[3])
+                                           << "," << int(c.right[3]);
+    }
+}
+
 TEST(PictureSize, TheCoverPartIsTheCentreOfTheSlotsShape) {
     EXPECT_EQ(kn::ImageResample::CoverPart(4000, 3000, 720, 1280).width, 1688);
     EXPECT_EQ(kn::ImageResample::CoverPart(4000, 3000, 720, 1280).x, 1156);
