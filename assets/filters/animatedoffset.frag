@@ -1,5 +1,6 @@
 #include "filter.glsl"
 #pragma kn_keeps_opaque
+#pragma kn_point_sampled
 // A glitch: horizontal slices jump sideways and the colour channels tear apart, changing a few
 // times a second.
 vec4 Filter(vec2 uv) {

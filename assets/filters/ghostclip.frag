@@ -1,5 +1,6 @@
 #include "filter.glsl"
 #pragma kn_keeps_opaque
+#pragma kn_point_sampled
 // A ghostly double: pale, cold and washed out, with a translucent copy drifting beside it.
 vec4 Filter(vec2 uv) {
     float t = kn_Time;

@@ -1,5 +1,6 @@
 #include "filter.glsl"
 #pragma kn_keeps_opaque
+#pragma kn_point_sampled
 // Offset: the colour channels pulled apart sideways, like a misprint. _LerpUV_Fade_1 (0 … 0.2,
 // the music) sets how far.
 uniform float _LerpUV_Fade_1;

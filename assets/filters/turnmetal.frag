@@ -1,5 +1,6 @@
 #include "filter.glsl"
 #pragma kn_keeps_opaque
+#pragma kn_point_sampled
 // Turned to metal: brushed steel, cool grey with raised edges and a bright reflection band.
 vec4 Filter(vec2 uv) {
     vec4 c = Sample(uv);
