@@ -8,5 +8,6 @@ vec4 Filter(vec2 uv) {
     float phase = uv.x * 1.2 + uv.y * 0.8 + l * 1.5 + kn_Time * 0.15;
     vec3 rainbow = 0.5 + 0.5 * cos(6.2831853 * (phase + vec3(0.0, 0.33, 0.67)));
     vec3 col = mix(c.rgb, rainbow * (0.35 + l), 0.45);
-    return vec4(col + pow(l, 4.0) * 0.3, c.a);
+    float l2 = l * l;
+    return vec4(col + l2 * l2 * 0.3, c.a);
 }

@@ -13,6 +13,6 @@ vec4 Filter(vec2 uv) {
     taps /= 6.0;
     vec3 sum = taps.rgb;
     float l = Luma(sum);
-    vec3 hot = mix(vec3(0.35, 0.0, 0.0), vec3(1.0, 0.55, 0.1), smoothstep(0.1, 0.8, l)) + pow(l, 3.0) * 0.5;
+    vec3 hot = mix(vec3(0.35, 0.0, 0.0), vec3(1.0, 0.55, 0.1), smoothstep(0.1, 0.8, l)) + l * l * l * 0.5;
     return vec4(mix(sum, hot, 0.6) * Vignette(uv, 0.5), taps.a);
 }

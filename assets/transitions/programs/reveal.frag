@@ -12,8 +12,9 @@ uniform float angle;
 uniform float softness;
 uniform float count;
 uniform float invert;
-// A clip sets the shape and the direction once: each draw runs only its own shape's code.
-#pragma kn_constant shape invert
+// A clip sets all of these once: each draw runs only its own shape's code, with its direction,
+// edge and count folded in.
+#pragma kn_constant shape invert angle softness count
 
 const float PI = 3.14159265;
 
