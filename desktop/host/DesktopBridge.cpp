@@ -3,6 +3,7 @@
 #include "desktop/media/AudioVideoMerger.h"
 #include "desktop/media/MediaError.h"
 #include "desktop/media/MediaProbe.h"
+#include "desktop/media/ThreadPriority.h"
 #include "desktop/media/VideoEncoder.h"
 #include "engine/bridge/BridgeError.h"
 #include "engine/bridge/Toast.h"
@@ -177,7 +178,10 @@ void DesktopBridge::StartCapturing() {
     // worker, the merge then only copies. A merge that needs other audio encodes its own.
     if (!musicPath_.empty() && (musicPath_ != encodedSoundPath_ || !encodedSound_.valid())) {
         encodedSoundPath_ = musicPath_;
+        // Below the recording's threads: it has the whole recording to finish in, and on few
+        // cores it then takes only what drawing and encoding leave.
         encodedSound_ = std::async(std::launch::async, [path = musicPath_, kbps = config_.audioBitRateKbps, this] {
+                            LowerThisThreadsPriority();
                             return AudioVideoMerger::EncodeSound(path, kbps, &stopEncodingSound_);
                         }).share();
     }
