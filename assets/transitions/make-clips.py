@@ -159,6 +159,8 @@ for name, program, param, top, text in (
         track(IMG0, "material." + param, key(0, 1, "inQuad"), key(0.5, top)),
         track(IMG1, "material." + param, key(0, top), key(0.5, top, "outQuad"), key(1.0, 1)),
         track(IN, "alpha", key(0, 0), key(0.38, 0, "inOutSine"), key(0.62, 1)),
+        # Fully transparent until 0.38: not drawn at all (its program reads many texels).
+        track(IMG1, "active", key(0, False), key(0.38, True)),
     ], {"from": program, "to": program})
 
 clip("squeeze", "The new picture squeezes the old one out to the left.", 0.9, [
