@@ -75,6 +75,7 @@ struct Options {
     fs::path times;  // every frame's time, one a line (ms)
     int sites = 0;  // allocation sites to print
     bool record = false;  // the save's recording instead of the editing screen
+    int editing = 0;  // with record: frames of the editing screen before the save
 };
 
 int ParseOptions(int argc, char** argv, Options& o) {
@@ -107,6 +108,7 @@ int ParseOptions(int argc, char** argv, Options& o) {
     options.Flag("--no-readback", "do not read the finished screen back", o.readback, false);
     options.Flag("--camera-image", "draw the camera's image and copy it onto the screen every frame", o.cameraImage);
     options.Flag("--record", "measure the save's recording (low quality) instead of the editing screen", o.record);
+    options.Number("--editing", "with --record: frames of the editing screen before the save (0)", o.editing, 0);
     return options.Parse(argc, argv);
 }
 
@@ -193,6 +195,7 @@ int main(int argc, char** argv) {
         object->SetActive(false);
     }
     if (o.record) {
+        rt->engine().RunFrames(o.editing);
         if (!session.StartSave(kinora::desktop::Quality::Low, error)) {
             std::fprintf(stderr, "live_bench: --record: %s\n", error.c_str());
             return 1;

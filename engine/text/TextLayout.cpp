@@ -90,11 +90,21 @@ size_t TextLayout::BreakWord(std::string_view text, size_t begin, size_t end, co
     return begin;
 }
 
+float TextLayout::SpaceWidth(Font& font, int size) {
+    if (spaceFont_ != &font || spaceSize_ != size || spaceFaces_ != font.FaceCount()) {
+        spaceWidth_ = shaper_.Shape(" ", font, size).advance;
+        spaceFont_ = &font;
+        spaceSize_ = size;
+        spaceFaces_ = font.FaceCount();
+    }
+    return spaceWidth_;
+}
+
 bool TextLayout::LayoutParagraph(std::string_view text, size_t begin, size_t end, const TextStyle& style,
                                  float maxWidth, std::vector<Line>& lines, Limits& limits) {
     Font& font = *style.font;
     const int size = SizeOf(style);
-    const float spaceWidth = shaper_.Shape(" ", font, size).advance;
+    const float spaceWidth = SpaceWidth(font, size);
     const size_t firstLine = lines.size();
     Line line;
     bool placedAny = false;   // in this paragraph
@@ -125,7 +135,8 @@ bool TextLayout::LayoutParagraph(std::string_view text, size_t begin, size_t end
         size_t wordEnd = pos;
         while (wordEnd < scanEnd && !IsSpaceByte(text[wordEnd])) ++wordEnd;
 
-        std::vector<ShapedText> parts;
+        std::vector<ShapedText>& parts = parts_;
+        parts.clear();
         size_t partsEnd = wordEnd;
         // A word longer than a line can hold is broken without shaping it whole first.
         const bool huge = wordEnd - pos > kMaxLineBytes;
@@ -230,7 +241,8 @@ LaidOutText TextLayout::Layout(std::string_view text, const TextStyle& style, fl
     if (!style.font || style.font->FaceCount() == 0) return out;
     const int size = SizeOf(style);
     out.pixelSize = size;
-    std::vector<Line> lines;
+    std::vector<Line>& lines = lines_;
+    lines.clear();
     Limits limits;
     limits.maxLines = style.maxLines > 0 ? static_cast<size_t>(style.maxLines) : 0;
     for (size_t begin = 0; begin <= text.size();) {
@@ -271,6 +283,11 @@ LaidOutText TextLayout::Layout(std::string_view text, const TextStyle& style, fl
         case VerticalAlign::Middle: out.blockTop = (height - blockHeight) / 2.0f; break;
         case VerticalAlign::Bottom: out.blockTop = height - blockHeight; break;
     }
+    size_t glyphCount = 0;
+    for (const Line& line : lines)
+        for (const Piece& piece : line.pieces) glyphCount += piece.shaped.GlyphCount();
+    out.glyphs.reserve(glyphCount);
+    out.lines.reserve(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         const Line& line = lines[i];
         TextLine placed;

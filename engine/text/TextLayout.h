@@ -105,7 +105,17 @@ private:
     size_t BreakWord(std::string_view text, size_t begin, size_t end, const TextStyle& style, float maxWidth,
                      size_t maxPieces, std::vector<ShapedText>& out);
 
+    // The width of a space in a font at a size, kept from the last paragraph that asked.
+    float SpaceWidth(Font& font, int size);
+
     TextShaper shaper_;
+    // Kept between layouts so that their room is reused (a caption that changes lays out anew).
+    std::vector<Line> lines_;
+    std::vector<ShapedText> parts_;
+    Font* spaceFont_ = nullptr;
+    int spaceFaces_ = 0;
+    int spaceSize_ = 0;
+    float spaceWidth_ = 0.0f;
 };
 
 }  // namespace kn

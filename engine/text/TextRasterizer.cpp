@@ -64,9 +64,19 @@ void DrawColorGlyph(Image& image, const PlacedGlyph& g, int pixelSize, float alp
 }  // namespace
 
 Image TextRasterizer::Rasterize(const LaidOutText& text, int width, int height, Color color) {
-    Image image = Image::Blank(std::max(width, 0), std::max(height, 0));
-    if (image.Empty()) return image;
-    std::vector<uint8_t> coverage(static_cast<size_t>(image.width) * static_cast<size_t>(image.height), 0);
+    Image image;
+    Rasterize(text, width, height, color, image);
+    return image;
+}
+
+void TextRasterizer::Rasterize(const LaidOutText& text, int width, int height, Color color, Image& image) {
+    image.width = std::max(width, 0);
+    image.height = std::max(height, 0);
+    // Every pixel is written below, so the room is only sized, not cleared.
+    image.pixels.resize(static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4u);
+    if (image.Empty()) return;
+    static std::vector<uint8_t> coverage;  // main thread only
+    coverage.assign(static_cast<size_t>(image.width) * static_cast<size_t>(image.height), 0);
     for (const PlacedGlyph& g : text.glyphs) {
         if (!g.face || g.face->color) continue;
         g.face->SetPixelSize(text.pixelSize);
@@ -104,7 +114,6 @@ Image TextRasterizer::Rasterize(const LaidOutText& text, int width, int height, 
     for (const PlacedGlyph& g : text.glyphs) {
         if (g.face && g.face->color) DrawColorGlyph(image, g, text.pixelSize, alpha);
     }
-    return image;
 }
 
 TextureId TextRasterizer::Upload(Renderer& renderer, const Image& image, TextureId texture) {

@@ -14,6 +14,9 @@ namespace kn {
 class TextRasterizer {
 public:
     static Image Rasterize(const LaidOutText& text, int width, int height, Color color);
+    // The same into `out`, reusing its pixels' room (and a coverage buffer kept for the next
+    // call): a text that changes allocates only when it needs more room than any before it.
+    static void Rasterize(const LaidOutText& text, int width, int height, Color color, Image& out);
     // Puts the picture into `texture` (resized when needed), or a new texture when that is not
     // valid; returns the texture that now holds it.
     static TextureId Upload(Renderer& renderer, const Image& image, TextureId texture = {});

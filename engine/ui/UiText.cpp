@@ -28,6 +28,13 @@ FontRegistry& DefaultFonts() {
 
 int RoundToInt(float v) { return static_cast<int>(std::lround(v)); }
 
+// The picture a text is drawn into before it goes to its texture: one for all texts (main
+// thread only), so a caption that changes reuses the room of the texts drawn before it.
+Image& RasterScratch() {
+    static Image scratch;
+    return scratch;
+}
+
 std::string Shortest(float v) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
@@ -108,7 +115,8 @@ void UiText::Rasterize(Renderer& renderer, int pixelSize, int minPixelSize, int 
         laid = layout_->Layout(text, style, w, h);
     }
     drawnPixelSize_ = laid.pixelSize;
-    const Image image = TextRasterizer::Rasterize(laid, width, height, Color::White());
+    Image& image = RasterScratch();
+    TextRasterizer::Rasterize(laid, width, height, Color::White(), image);
     texture_ = TextRasterizer::Upload(renderer, image, owner_ == &renderer ? texture_ : TextureId{});
     owner_ = &renderer;
 }

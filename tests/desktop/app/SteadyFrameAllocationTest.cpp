@@ -8,8 +8,10 @@
 // engine's frame loop, routines, value animations and clips, the music's analysis, the
 // slideshow, the effects and the UI drawing. Left out: captions, blanked here, because a caption
 // that changes is laid out and rasterised anew, which allocates (a change of content, once a
-// picture); what the GL driver allocates itself (malloc, not counted); the recording's host side,
-// which RenderFrameAllocation holds. The screen is a quarter of the device's pixels, so that the
+// picture); what the GL driver allocates itself (malloc, not counted); a recording, whose first
+// frames of each transition draw through the camera image and make program variants the editing
+// screen never needed (ours and the driver's shader compiler's), so its steady state comes only
+// in a second save; its host side is held by RenderFrameAllocation. The screen is a quarter of the device's pixels, so that the
 // test stays quick under the sanitizers; nothing here depends on the size.
 #include <gtest/gtest.h>
 

@@ -268,5 +268,56 @@ TEST_F(FontTest, TransparentColourGivesNoInk) {
     EXPECT_FALSE(Inked(TextRasterizer::Rasterize(laid, 200, 60, Color::Black())).Empty());
 }
 
+// A layout and a picture reuse the room of the ones before them (a caption that changes): what
+// comes out must be what a fresh layout and a fresh picture give, whatever came before (a longer
+// text, another font or size, wrapped or broken words, an emoji), in either order.
+TEST_F(FontTest, ReusedLayoutAndPictureGiveWhatFreshOnesGive) {
+    struct Case {
+        const char* what;
+        std::string text;
+        TextStyle style;
+        float width, height;
+    };
+    const std::vector<Case> cases = {
+        {"long wrapped", "the quick brown fox jumps over the lazy dog again and again", {.font = &F("josefinsans"), .pixelSize = 24}, 160, 200},
+        {"short", "Evening walk", {.font = &F("sniglet"), .pixelSize = 45, .horizontal = HorizontalAlign::Center}, 300, 80},
+        {"broken word", "Supercalifragilisticexpialidocious", {.font = &F("exo"), .pixelSize = 20}, 60, 200},
+        {"other size, emoji", "sea \xF0\x9F\x8C\x8A and sun", {.font = &F("exo"), .pixelSize = 35, .vertical = VerticalAlign::Bottom}, 260, 90},
+        {"paragraphs", "one\n\ntwo three", {.font = &F("satisfy"), .pixelSize = 30}, 200, 160},
+    };
+    const auto same = [](const LaidOutText& a, const LaidOutText& b) {
+        if (a.glyphs.size() != b.glyphs.size() || a.lines.size() != b.lines.size() || a.blockTop != b.blockTop ||
+            a.blockHeight != b.blockHeight || a.truncated != b.truncated || a.brokeWords != b.brokeWords)
+            return false;
+        for (size_t i = 0; i < a.glyphs.size(); ++i)
+            if (a.glyphs[i].face != b.glyphs[i].face || a.glyphs[i].glyph != b.glyphs[i].glyph ||
+                a.glyphs[i].x != b.glyphs[i].x || a.glyphs[i].y != b.glyphs[i].y)
+                return false;
+        for (size_t i = 0; i < a.lines.size(); ++i)
+            if (a.lines[i].left != b.lines[i].left || a.lines[i].width != b.lines[i].width ||
+                a.lines[i].baseline != b.lines[i].baseline || a.lines[i].glyphCount != b.lines[i].glyphCount)
+                return false;
+        return true;
+    };
+    Image reused;
+    for (int round = 0; round < 2; ++round)
+        for (size_t k = 0; k < cases.size(); ++k) {
+            const Case& c = cases[round == 0 ? k : cases.size() - 1 - k];
+            SCOPED_TRACE(std::string(c.what) + (round ? " (backwards)" : ""));
+            const LaidOutText laid = layout_->Layout(c.text, c.style, c.width, c.height);
+            TextLayout fresh(*registry_);
+            const LaidOutText expected = fresh.Layout(c.text, c.style, c.width, c.height);
+            ASSERT_FALSE(expected.glyphs.empty());
+            EXPECT_TRUE(same(laid, expected));
+            const int w = static_cast<int>(c.width), h = static_cast<int>(c.height);
+            TextRasterizer::Rasterize(laid, w, h, {1, 0.5f, 0, 1}, reused);
+            const Image picture = TextRasterizer::Rasterize(expected, w, h, {1, 0.5f, 0, 1});
+            EXPECT_EQ(reused.width, picture.width);
+            EXPECT_EQ(reused.height, picture.height);
+            EXPECT_TRUE(reused.pixels == picture.pixels) << "the reused picture differs";
+            EXPECT_FALSE(Inked(picture).Empty());
+        }
+}
+
 }  // namespace
 }  // namespace kn::test
