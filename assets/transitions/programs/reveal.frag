@@ -29,12 +29,17 @@ float Heart(vec2 p, float r) {
     return d * r;
 }
 float Star(vec2 p, float r) {
-    // Five points; inner radius 0.45 of the outer.
+    // Five points; inner radius 0.45 of the outer. p is taken onto the arm nearest it in angle
+    // (the one it has the largest component along): q = along that arm, across it. Arms at 0,
+    // ±72 and ±144 degrees from straight up; folding x onto its positive side leaves three.
     const float n = 5.0;
-    float a = atan(p.x, p.y);
     float seg = 2.0 * PI / n;
-    a = mod(a + seg / 2.0, seg) - seg / 2.0;
-    vec2 q = length(p) * vec2(cos(a), abs(sin(a)));
+    const vec2 arm1 = vec2(0.951056516, 0.309016994), arm2 = vec2(0.587785252, -0.809016994);
+    vec2 m = vec2(abs(p.x), p.y);
+    vec2 q = vec2(m.y, m.x);
+    float along1 = dot(m, arm1), along2 = dot(m, arm2);
+    if (along1 > q.x) q = vec2(along1, abs(dot(m, vec2(arm1.y, -arm1.x))));
+    if (along2 > q.x) q = vec2(along2, abs(dot(m, vec2(arm2.y, -arm2.x))));
     vec2 tip = vec2(r, 0.0);
     vec2 valley = 0.45 * r * vec2(cos(seg / 2.0), sin(seg / 2.0));
     vec2 e = valley - tip, w = q - tip;

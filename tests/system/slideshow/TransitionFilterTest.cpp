@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -212,6 +213,48 @@ TEST_F(TransitionFilter, EveryRevealShapeDrawsAsItsUniformProgramDoes) {
                 const kn::Image b = draw(uniform, static_cast<float>(shape), invert, progress);
                 EXPECT_TRUE(a.pixels == b.pixels);
             }
+    renderer->DestroyRenderTarget(target);
+    renderer->DestroyTexture(picture);
+}
+
+// The star reveal shows its five points and keeps its five valleys hidden: part way through,
+// a point well out along each arm (straight up, then every 72 degrees) is revealed and a point
+// out along each valley between two arms, past the inner radius, is not.
+TEST_F(TransitionFilter, TheStarRevealsItsFivePointsAndNotItsValleys) {
+    const int w = 180, h = 320;
+    const kn::TextureId picture = renderer->MakeTextureFrom(Solid({255, 255, 255, 255}));
+    const kn::RenderTargetId target = renderer->MakeRenderTarget({.width = w, .height = h});
+    const kn::MaterialId star = ui->shaders().MakeMaterial(TransitionFolder() + "/programs/reveal.frag");
+    const float progress = 0.15f;
+    for (auto [name, value] : {std::pair{"shape", 9.0f}, {"invert", 0.0f}, {"progress", progress},
+                               {"softness", 0.006f}, {"count", 0.0f}, {"angle", 0.0f}})
+        renderer->SetFloat(star, name, value);
+    renderer->BeginPass({.target = target, .clearColor = kn::Color::Black()});
+    kn::Quad q;
+    q.size = {static_cast<float>(w), static_cast<float>(h)};
+    q.texture = picture;
+    q.material = star;
+    renderer->Draw(q);
+    renderer->EndPass();
+    kn::Image frame;
+    ASSERT_TRUE(renderer->ReadPixels(target, frame));
+    // The outer radius in screen widths, as the program grows it: centre to corner x 2.35.
+    const float aspect = static_cast<float>(h) / w;
+    const float radius = progress * std::hypot(0.5f, 0.5f * aspect) * 2.35f;
+    auto at = [&](float degrees, float distance) {  // degrees clockwise from straight up
+        const float a = degrees * 3.14159265f / 180.0f;
+        const int x = static_cast<int>(w / 2 + std::sin(a) * distance * w);
+        const int row = static_cast<int>(h / 2 - std::cos(a) * distance * w);  // row 0 at the top
+        return frame.Pixel(x, row)[0];
+    };
+    for (float arm : {0.0f, 72.0f, 144.0f, 216.0f, 288.0f}) {
+        SCOPED_TRACE("arm at " + std::to_string(arm));
+        EXPECT_GT(at(arm, radius * 0.85f), 200);
+        EXPECT_GT(at(arm + 6.0f, radius * 0.6f), 200);
+        EXPECT_LT(at(arm + 36.0f, radius * 0.7f), 50);
+        EXPECT_GT(at(arm + 36.0f, radius * 0.3f), 200);
+    }
+    EXPECT_LT(at(0.0f, radius * 1.15f), 50);  // past the tip
     renderer->DestroyRenderTarget(target);
     renderer->DestroyTexture(picture);
 }
