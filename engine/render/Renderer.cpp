@@ -73,8 +73,26 @@ struct Texture {
     // Every texel outside columns inkX0 … inkX1 - 1 and rows inkY0 … inkY1 - 1 has alpha 0
     // (known from the uploaded pixels; the whole picture otherwise, and empty when all are 0).
     int inkX0 = 0, inkY0 = 0, inkX1 = 0, inkY1 = 0;
+    // Ink by cells of inkCell × inkCell texels, for pictures with transparent texels: the
+    // summed-area table ((inkCellsX + 1) × (inkCellsY + 1)) of the cells holding a texel of
+    // alpha > 0. Empty when not known (opaque pictures, render targets, no pixels).
+    int inkCell = 0, inkCellsX = 0, inkCellsY = 0;
+    std::vector<uint16_t> inkSums;
     void SetInk(const uint8_t* rgba);
+    // Whether a texel of alpha > 0 lies in cell columns c0 … c1, rows r0 … r1 (inclusive).
+    bool InkInCells(int c0, int r0, int c1, int r1) const {
+        const int stride = inkCellsX + 1;
+        const int sum = inkSums[static_cast<size_t>((r1 + 1) * stride + c1 + 1)] -
+                        inkSums[static_cast<size_t>(r0 * stride + c1 + 1)] -
+                        inkSums[static_cast<size_t>((r1 + 1) * stride + c0)] + inkSums[static_cast<size_t>(r0 * stride + c0)];
+        return sum > 0;
+    }
 };
+
+// At most 16 × 16 cells a picture (fine enough to leave out the empty parts of a sprite,
+// coarse enough that a quad needs few scissored draws), each at least 4 texels wide.
+constexpr int kMaxInkCells = 16;
+constexpr int kMinInkCell = 4;
 
 bool AllOpaque(const uint8_t* rgba, size_t pixels) {
     uint8_t all = 0xFF;
@@ -85,7 +103,16 @@ bool AllOpaque(const uint8_t* rgba, size_t pixels) {
 // An opaque picture is all ink; otherwise each row is searched from both ends.
 void Texture::SetInk(const uint8_t* rgba) {
     inkX0 = 0, inkY0 = 0, inkX1 = width, inkY1 = height;
+    inkCell = inkCellsX = inkCellsY = 0;
+    inkSums.clear();  // keeps its capacity: pictures updated often allocate once
     if (!rgba || opaque) return;
+    inkCell = std::max(kMinInkCell, (std::max(width, height) + kMaxInkCells - 1) / kMaxInkCells);
+    inkCellsX = (width + inkCell - 1) / inkCell;
+    inkCellsY = (height + inkCell - 1) / inkCell;
+    const int stride = inkCellsX + 1;
+    inkSums.assign(static_cast<size_t>(stride) * static_cast<size_t>(inkCellsY + 1), 0);
+    // Cell (cx, cy) is marked at [cy + 1][cx + 1], then summed in place.
+    auto mark = [&](int x, int y) { inkSums[static_cast<size_t>((y / inkCell + 1) * stride + x / inkCell + 1)] = 1; };
     int x0 = width, x1 = 0, y0 = height, y1 = 0;
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = rgba + static_cast<size_t>(y) * static_cast<size_t>(width) * 4u;
@@ -98,9 +125,17 @@ void Texture::SetInk(const uint8_t* rgba) {
         x1 = std::max(x1, last + 1);
         y0 = std::min(y0, y);
         y1 = y + 1;
+        for (int x = first; x <= last; ++x)
+            if (row[x * 4 + 3] != 0) mark(x, y);
     }
     if (x1 <= x0) x0 = x1 = y0 = y1 = 0;
     inkX0 = x0, inkY0 = y0, inkX1 = x1, inkY1 = y1;
+    for (int cy = 1; cy <= inkCellsY; ++cy)
+        for (int cx = 1; cx <= inkCellsX; ++cx) {
+            const size_t i = static_cast<size_t>(cy * stride + cx);
+            inkSums[i] = static_cast<uint16_t>(inkSums[i] + inkSums[i - 1] + inkSums[i - static_cast<size_t>(stride)] -
+                                               inkSums[i - static_cast<size_t>(stride) - 1]);
+        }
 }
 // Two framebuffers over the same colour texture: drawing goes to the one without the
 // depth/stencil buffer (rasterisers take their fastest path with none bound), and switches to
@@ -376,6 +411,121 @@ bool TrimToInk(QuadGeometry& g, const Texture& t) {
     return true;
 }
 
+// A rectangle of target pixels (columns x … x + w - 1, rows y … y + h - 1 in the quads'
+// coordinates: row y spans y … y + 1).
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+constexpr int kMaxInkScissors = 16;
+constexpr long kMinInkScissorSaving = 128 * 128;  // pixels left out, at least
+constexpr int kMaxInkBands = 40;  // pixel columns (rows) taking the same cells: 2 × 16 + slack
+
+// Splits the pixel columns (rows) first … last - 1 of an upright quad into bands whose pixels
+// all read texels of the same cells: pixel i's centre maps to texel coordinate
+// origin + (i + 0.5) * perPixel; linear filtering reads the texels floor(t - 0.5) and the one
+// after (clamped to the picture), taken here one texel wider on both sides so that rounding
+// in the rasteriser's interpolation cannot reach a texel left out. False: too many bands.
+struct CellBands {
+    int count = 0;
+    int start[kMaxInkBands + 1];  // band k: pixels start[k] … start[k + 1] - 1
+    int cell0[kMaxInkBands], cell1[kMaxInkBands];
+    bool Build(int first, int last, double origin, double perPixel, int texels, int cell) {
+        count = 0;
+        for (int i = first; i < last; ++i) {
+            const double t = std::floor(origin + (static_cast<double>(i) + 0.5) * perPixel - 0.5);
+            const int t0 = static_cast<int>(std::clamp(t - 1.0, 0.0, static_cast<double>(texels - 1)));
+            const int t1 = static_cast<int>(std::clamp(t + 2.0, 0.0, static_cast<double>(texels - 1)));
+            const int c0 = std::min(t0, t1) / cell, c1 = std::max(t0, t1) / cell;
+            if (count > 0 && cell0[count - 1] == c0 && cell1[count - 1] == c1) continue;
+            if (count == kMaxInkBands) return false;
+            start[count] = i;
+            cell0[count] = c0;
+            cell1[count] = c1;
+            ++count;
+        }
+        start[count] = last;
+        return count > 0;
+    }
+};
+
+// The scissor rectangles that cover every pixel of a blended, upright (not turned) quad that
+// could take a texel of alpha > 0 from its picture, none twice: a program that keeps
+// transparent texels transparent (ShaderDesc::readsAtUv) blends the pixels left out to
+// nothing (colour × 0 + target × 1), so drawing the quad once inside each rectangle gives the
+// same pixels, with the same vertices and so the same interpolation, and the rasteriser skips
+// the empty parts (the transparent corners of a sprite, a frame's empty middle). 0 when not
+// worth it (little left out, or it would take too many draws) or not known: draw it whole.
+int InkScissors(const QuadGeometry& g, const Texture& t, int width, int height, PixelRect* out) {
+    if (g.vertexCount != 4 || t.inkSums.empty()) return 0;
+    const QuadVertex &a = g.vertices[0], &b = g.vertices[1], &d = g.vertices[3];
+    constexpr float kSlack = 1e-3f;
+    // a→b along x with u only, a→d along y with v only.
+    if (std::fabs(b.y - a.y) > kSlack || std::fabs(d.x - a.x) > kSlack || b.v != a.v || d.u != a.u) return 0;
+    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(d.y) - a.y;
+    if (std::fabs(dx) < 1.0 || std::fabs(dy) < 1.0) return 0;
+    const int i0 = std::max(0, static_cast<int>(std::floor(std::min(a.x, b.x))));
+    const int i1 = std::min(width, static_cast<int>(std::ceil(std::max(a.x, b.x))));
+    const int j0 = std::max(0, static_cast<int>(std::floor(std::min(a.y, d.y))));
+    const int j1 = std::min(height, static_cast<int>(std::ceil(std::max(a.y, d.y))));
+    if (i1 <= i0 || j1 <= j0 || static_cast<long>(i1 - i0) * (j1 - j0) < kMinInkScissorSaving) return 0;
+    // Texel coordinates along each axis: origin + pixel coordinate × per pixel.
+    const double w = t.width, h = t.height;
+    const double perX = (static_cast<double>(b.u) - a.u) * w / dx, perY = (static_cast<double>(d.v) - a.v) * h / dy;
+    CellBands columns, rows;
+    if (!columns.Build(i0, i1, a.u * w - a.x * perX, perX, t.width, t.inkCell) ||
+        !rows.Build(j0, j1, a.v * h - a.y * perY, perY, t.height, t.inkCell))
+        return 0;
+    // Per band of rows, the runs of column bands with ink (or, when that takes too many
+    // rectangles, one span from the first to the last); equal neighbours merged.
+    struct Run {
+        int c0, c1;  // column bands, inclusive
+    };
+    PixelRect rects[kMaxInkScissors];
+    int count = 0;
+    long kept = 0;
+    auto cover = [&](bool spans) -> bool {
+        Run runs[kMaxInkBands], open[kMaxInkBands];
+        int openCount = 0, openFrom = 0;
+        count = 0;
+        kept = 0;
+        for (int rb = 0; rb <= rows.count; ++rb) {
+            int runCount = 0;
+            if (rb < rows.count)
+                for (int cb = 0; cb < columns.count; ++cb) {
+                    if (!t.InkInCells(columns.cell0[cb], rows.cell0[rb], columns.cell1[cb], rows.cell1[rb])) continue;
+                    if (runCount > 0 && (spans || runs[runCount - 1].c1 == cb - 1)) runs[runCount - 1].c1 = cb;
+                    else runs[runCount++] = {cb, cb};
+                }
+            bool same = runCount == openCount;
+            for (int k = 0; same && k < runCount; ++k) same = runs[k].c0 == open[k].c0 && runs[k].c1 == open[k].c1;
+            if (same && rb < rows.count) continue;
+            for (int k = 0; k < openCount; ++k) {
+                if (count == kMaxInkScissors) return false;
+                PixelRect& r = rects[count++];
+                r.x = columns.start[open[k].c0];
+                r.w = columns.start[open[k].c1 + 1] - r.x;
+                r.y = rows.start[openFrom];
+                r.h = rows.start[rb] - r.y;
+                kept += static_cast<long>(r.w) * r.h;
+            }
+            std::copy(runs, runs + runCount, open);
+            openCount = runCount;
+            openFrom = rb;
+        }
+        return true;
+    };
+    if (!cover(false) && !cover(true)) return 0;
+    const long whole = static_cast<long>(i1 - i0) * (j1 - j0);
+    if (count == 0) {
+        out[0] = {};  // no ink at all: nothing to draw
+        return -1;
+    }
+    // Each rectangle is a draw of its own: worth it only where many pixels are left out.
+    if (kept * 4 > whole * 3 || whole - kept < kMinInkScissorSaving) return 0;
+    std::copy(rects, rects + count, out);
+    return count;
+}
+
 // An axis-aligned rectangle over the whole target (w × h pixels).
 bool CoversTarget(const QuadGeometry& g, int width, int height) {
     if (g.vertexCount != 4) return false;
@@ -432,6 +582,7 @@ struct Renderer::Impl {
     GLuint nearestSampler = 0;
     bool blendOn = true;     // GL's blend state now
     int passWidth = 0, passHeight = 0;
+    bool passTopRowFirst = false;  // the pass's y runs down its framebuffer (see BeginPass)
     float batchTexelSize[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float time = 0.0f;
     std::vector<float> scratchValues;  // VariantFor's key, reused
@@ -1150,6 +1301,7 @@ void Renderer::BeginPass(const PassDesc& desc) {
     r.passFramebuffer = r.passColorFramebuffer = framebuffer;
     r.passWidth = width;
     r.passHeight = height;
+    r.passTopRowFirst = topRowFirst;
     r.mask = MaskMode::Off;
     r.view[0] = 2.0f / static_cast<float>(width);
     r.view[1] = (topRowFirst ? -2.0f : 2.0f) / static_cast<float>(height);
@@ -1237,6 +1389,12 @@ bool Renderer::Draw(const Quad& quad) {
     const bool nearest = pointSampled && quad.texture && TexelsOnPixels(geometry, textureWidth, textureHeight);
     // Mostly transparent pictures (text, sprites) blended texel for pixel: only their ink.
     if (nearest && readsAtUv && blend && r.mask != MaskMode::Writing && !TrimToInk(geometry, *t)) return false;
+    // Mostly transparent pictures drawn scaled: only inside the rectangles around their ink.
+    PixelRect scissors[kMaxInkScissors];
+    const int scissorCount = !nearest && blend && readsAtUv && t && r.mask != MaskMode::Writing
+                                 ? InkScissors(geometry, *t, r.passWidth, r.passHeight, scissors)
+                                 : 0;
+    if (scissorCount < 0) return false;
     if (texture != r.batchTexture || !(quad.material == r.batchMaterial) || blend != r.batchBlend ||
         nearest != r.batchNearest ||
         r.vertices.size() + QuadGeometry::kMaxVertices > static_cast<size_t>(kBatchVertices) ||
@@ -1251,10 +1409,26 @@ bool Renderer::Draw(const Quad& quad) {
         r.batchTexelSize[2] = static_cast<float>(textureWidth);
         r.batchTexelSize[3] = static_cast<float>(textureHeight);
     }
-    const auto base = static_cast<uint16_t>(r.vertices.size());
-    r.vertices.insert(r.vertices.end(), geometry.vertices, geometry.vertices + geometry.vertexCount);
-    for (int i = 0; i < geometry.indexCount; ++i)
-        r.indices.push_back(static_cast<uint16_t>(base + geometry.indices[i]));
+    auto append = [&] {
+        const auto base = static_cast<uint16_t>(r.vertices.size());
+        r.vertices.insert(r.vertices.end(), geometry.vertices, geometry.vertices + geometry.vertexCount);
+        for (int i = 0; i < geometry.indexCount; ++i)
+            r.indices.push_back(static_cast<uint16_t>(base + geometry.indices[i]));
+    };
+    if (scissorCount == 0) {
+        append();
+        return true;
+    }
+    // The same quad once inside each rectangle (they do not overlap), drawn at once.
+    r.Flush();
+    glEnable(GL_SCISSOR_TEST);
+    for (int k = 0; k < scissorCount; ++k) {
+        const PixelRect& s = scissors[k];
+        glScissor(s.x, r.passTopRowFirst ? r.passHeight - s.y - s.h : s.y, s.w, s.h);
+        append();
+        r.Flush();
+    }
+    glDisable(GL_SCISSOR_TEST);
     return true;
 }
 

@@ -69,7 +69,9 @@ struct ShaderDesc {
     // The fragment stage reads kn_MainTex only at v_uv, and where that texel's alpha is 0 its
     // own is 0 (otherwise it may make its own alpha: a coverage, a fade). A quad drawn texel for
     // pixel is point-sampled, and a blended one is drawn only over its picture's ink (the box
-    // outside which every texel is transparent). Implied by `pointwise`.
+    // outside which every texel is transparent); a big blended upright one drawn scaled, only
+    // inside scissor rectangles around the cells of its picture that hold ink (the same
+    // pixels: those left out would blend to nothing). Implied by `pointwise`.
     bool readsAtUv = false;
     // The fragment stage reads beside v_uv too, and its picture may be point-sampled when a quad
     // lands texel for pixel: its taps fall on whole texels (the same pixels then), or a blur
