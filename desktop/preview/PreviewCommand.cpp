@@ -137,17 +137,29 @@ int RunPreview(const PreviewOptions& options, std::ostream& out, std::ostream& e
 
     FrameTimes times;
     kn::Image screen;
+    bool held = false;  // `screen` holds the previous frame, read back and not shown yet
+    // A traced session prints what changed after each frame, and whoever reads it (a script,
+    // a test) looks at the window then: its frames are shown as soon as they are drawn.
+    const bool behind = !options.trace;
     double showing = 0.0;  // seconds spent reading the picture back and putting it on the window
     while (!host.Closed() && !host.LeftTheme()) {
         window->Poll(host);
         if (host.Closed()) break;
         engine.Step();
-        // The frame's drawing is finished here, so that what follows is the showing alone (the
-        // read-back would otherwise wait for the rasteriser and count its time as showing).
+        // The frame goes to the rasteriser now, and the previous one onto the window meanwhile:
+        // its scaling and presenting overlap this frame's rasterising (the window is a frame
+        // behind; a frame takes about the longer of the two rather than their sum).
+        glFlush();
+        const SteadyClock::time_point stepped = SteadyClock::now();
+        if (held) window->Show(screen);
+        showing += std::chrono::duration<double>(SteadyClock::now() - stepped).count();
+        // The frame's drawing is finished here, so that what follows is the read-back alone (it
+        // would otherwise wait for the rasteriser and count its time as showing).
         glFinish();
         const SteadyClock::time_point drawn = SteadyClock::now();
         rt->renderer().ReadDefaultTarget(screen);
-        window->Show(screen);
+        held = behind;
+        if (!behind) window->Show(screen);
         showing += std::chrono::duration<double>(SteadyClock::now() - drawn).count();
         sound.Feed(engine.time().unscaledTime);
         host.AfterFrame();
