@@ -283,6 +283,40 @@ TEST_F(PreviewWindowTest, ShowsTheEditingScreenTakesClicksAndTheBackKeyAndCloses
     EXPECT_EQ(*status, 0) << preview.Output();
 }
 
+// Untraced, the window shows each frame while the next one is drawn: the screen still reaches
+// it, keeps changing as the slideshow plays, and the frame times are counted.
+TEST_F(PreviewWindowTest, UntracedTheWindowShowsTheScreenAFrameBehindAsItPlays) {
+    const std::string theme = folder_.Theme(folder_.Simple(2, folder_.Music("m.wav", 3.0)));
+    Preview preview(display_->Name(), {theme, "--height", "640", "--fps"});
+    const unsigned long window = display_->WaitForWindow("Kinora", kStartSeconds);
+    ASSERT_NE(window, 0u) << preview.Output();
+    kn::Image first;
+    const auto deadline = Clock::now() + std::chrono::seconds(static_cast<int>(kStartSeconds));
+    while (Clock::now() < deadline) {
+        first = display_->Screenshot(window);
+        if (!first.Empty() && DistinctColours(first) > 30) break;
+        preview.Read(0.1);
+    }
+    ASSERT_GT(DistinctColours(first), 30) << "the window never showed the screen\n" << preview.Output();
+    bool changed = false;
+    const auto playing = Clock::now() + std::chrono::seconds(static_cast<int>(kStepSeconds));
+    while (!changed && Clock::now() < playing) {
+        preview.Read(0.1);
+        const kn::Image later = display_->Screenshot(window);
+        changed = !later.Empty() && later.pixels != first.pixels;
+    }
+    EXPECT_TRUE(changed) << "the window kept showing one picture\n" << preview.Output();
+    ASSERT_TRUE(display_->RequestClose(window));
+    const std::optional<int> status = preview.WaitForExit(kStepSeconds);
+    ASSERT_TRUE(status) << "still running after the close request:\n" << preview.Output();
+    EXPECT_EQ(*status, 0) << preview.Output();
+    int frames = 0;
+    const std::optional<std::string> summary = preview.Seen("frame times: ");
+    ASSERT_TRUE(summary) << preview.Output();
+    EXPECT_EQ(std::sscanf(summary->c_str(), "frame times: %d frames", &frames), 1) << *summary;
+    EXPECT_GT(frames, 1) << *summary;
+}
+
 TEST_F(PreviewWindowTest, ASaveWritesAVideoNextToTheThemeUnderAFreeNameWhileTheOverlayShowsProgress) {
     const std::string theme = folder_.Theme(folder_.Simple(2, folder_.Music("m.wav", 1.0)), "party.json");
     std::ofstream(folder_.File("party.mp4")) << "an earlier save";
