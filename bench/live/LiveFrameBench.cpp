@@ -27,6 +27,9 @@
 // first); --record measures the save instead: the save button, low quality and the confirm, then
 // the recording's frames as `kinora render` draws them (nothing shown, a camera image drawn only
 // for a captured frame), allocations split into captured frames and the frames between.
+// A "first" line a transition clip: its first measured frame's time, the worst of its first
+// three and the programs linked in them, against the median of all its frames (run with
+// --warmup 0 to see the first play of each: what the load did not make ahead shows there).
 // Allocations are counted on the main thread (operator new and the C libraries' malloc) and, for
 // operator new, on every thread (the encoder's and the decoders' work too).
 #include <GLES3/gl3.h>
@@ -42,6 +45,7 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/support/AllocationTrace.h"
@@ -53,6 +57,7 @@
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/log/Log.h"
 #include "engine/render/Image.h"
+#include "engine/render/Renderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/scene/GameObject.h"
 #include "system/slideshow/TransitionManager.h"
@@ -226,6 +231,18 @@ int main(int argc, char** argv) {
     rest.reserve(static_cast<size_t>(o.frames));
     moving.reserve(static_cast<size_t>(o.frames));
     allocated.reserve(static_cast<size_t>(o.frames));
+    // The first frames of each clip's first play: where a transition's programs (ours) and
+    // the driver's code for them are made unless they were made at the load.
+    struct FirstPlay {
+        std::string clip;
+        int frame = 0;        // measured frame it started in
+        double firstMs = 0;   // that frame's time
+        double worstMs = 0;   // the worst of its first three frames
+        int linked = 0;       // programs linked in its first three frames
+        std::vector<double> all;  // every frame of the clip (all plays), for its median
+    };
+    std::vector<FirstPlay> firstPlays;
+    const kn::Renderer& renderer = rt->renderer();
     double cpuStart = 0.0;
     for (int i = -o.warmup; i < o.frames; ++i) {
         if (o.record && !session.Recording()) break;
@@ -236,6 +253,7 @@ int main(int argc, char** argv) {
         const long any = kn::bench::Allocations(), main = kn::bench::MainThreadAllocations(),
                    mallocs = kn::bench::MainThreadMallocs();
         const int64_t taken = rt->bridge().FramesTaken();
+        const int linkedBefore = renderer.ProgramsLinked();
         const Clock::time_point t0 = Clock::now();
         engine.Step();
         const Clock::time_point t1 = Clock::now();
@@ -252,6 +270,20 @@ int main(int argc, char** argv) {
         step.push_back(Ms(t1 - t0));
         finish.push_back(Ms(t2 - t1));
         read.push_back(Ms(t3 - t2));
+        if (inTransition) {
+            const std::string_view clip = animator->CurrentClip();
+            auto found = std::find_if(firstPlays.begin(), firstPlays.end(),
+                                      [&](const FirstPlay& f) { return f.clip == clip; });
+            if (found == firstPlays.end()) {
+                firstPlays.push_back({std::string(clip), i, Ms(t3 - t0)});
+                found = firstPlays.end() - 1;
+            }
+            if (i - found->frame < 3) {
+                found->worstMs = std::max(found->worstMs, Ms(t3 - t0));
+                found->linked += renderer.ProgramsLinked() - linkedBefore;
+            }
+            found->all.push_back(Ms(t3 - t0));
+        }
     }
     kn::bench::StopSites();
     const double measured = std::max<double>(1.0, static_cast<double>(frame.size()));
@@ -306,6 +338,12 @@ int main(int argc, char** argv) {
     } else {
         allocationLine("at rest", [](const Allocated& a) { return !a.moving; });
         allocationLine("moving", [](const Allocated& a) { return a.moving; });
+    }
+    for (FirstPlay& f : firstPlays) {
+        std::sort(f.all.begin(), f.all.end());
+        std::printf("first     %-12s frame %4d: %6.1f ms (worst of its first 3: %6.1f, %d programs linked in them); "
+                    "median of its %zu frames %.1f ms\n",
+                    f.clip.c_str(), f.frame, f.firstMs, f.worstMs, f.linked, f.all.size(), f.all[f.all.size() / 2]);
     }
     if (o.sites > 0) {
         std::printf("allocation sites of the main thread, most frequent first:\n");

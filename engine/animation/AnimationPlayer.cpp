@@ -151,8 +151,19 @@ MaterialId AnimationPlayer::MaterialOf(const AnimationClip& clip, std::string_vi
 MaterialId AnimationPlayer::MaterialFor(std::string_view name, MaterialId own) {
     const AnimationClip& clip = *clip_.value();
     const MaterialId base = MaterialOf(clip, name);
+    const MaterialId composed = ComposedFor(clip, name, base, own);
+    if (!composed) return base;
+    // The stage's parameters as they are now, then the clip's own floats as they were left.
     UiRenderer* ui = UiRenderer::Current();
-    if (!base || !own || !ui || &ui->renderer() != materialOwner_.value()) return base;
+    ui->renderer().CopyFloats(own, composed);
+    ui->renderer().CopyFloats(base, composed);
+    return composed;
+}
+
+MaterialId AnimationPlayer::ComposedFor(const AnimationClip& clip, std::string_view name, MaterialId base,
+                                        MaterialId own) {
+    UiRenderer* ui = UiRenderer::Current();
+    if (!base || !own || !ui || &ui->renderer() != materialOwner_.value()) return {};
     auto& staged = staged_.value();
     auto found = std::find_if(staged.begin(), staged.end(),
                               [&](const StagedMaterial& m) { return m.base == base && m.stage == own; });
@@ -167,11 +178,53 @@ MaterialId AnimationPlayer::MaterialFor(std::string_view name, MaterialId own) {
         staged.push_back(m);
         found = staged.end() - 1;
     }
-    if (!found->material) return base;
-    // The stage's parameters as they are now, then the clip's own floats as they were left.
-    ui->renderer().CopyFloats(own, found->material);
-    ui->renderer().CopyFloats(base, found->material);
     return found->material;
+}
+
+bool AnimationPlayer::PrepareClip(std::string_view trigger) {
+    const AnimationClip* clip = clips ? clips->Find(trigger) : nullptr;
+    if (!clip) return false;
+    PrepareMaterials(*clip);
+    UiRenderer* ui = UiRenderer::Current();
+    if (!ui || &ui->renderer() != materialOwner_.value() || !gameObject()) return true;
+    Renderer& renderer = ui->renderer();
+    for (const ClipTrack& track : clip->tracks) {
+        if (track.property != ClipProperty::Material) continue;
+        GameObject* target = track.path.empty() ? gameObject() : gameObject()->FindChild(track.path);
+        Graphic* graphic = target ? target->GetComponent<Graphic>() : nullptr;
+        if (!graphic) continue;
+        // A mask's own graphic is drawn as the mask's shape (with the alpha test).
+        const bool shape = target->GetComponent<Mask>() != nullptr;
+        // The moments at which the floats the clip gives this object take their key values:
+        // constants chosen by those values are what the variants are made for.
+        std::vector<float> moments{0.0f};
+        for (const ClipTrack& floats : clip->tracks)
+            if (floats.property == ClipProperty::MaterialFloat && floats.path == track.path)
+                for (const ClipKey& k : floats.keys) moments.push_back(k.t);
+        std::sort(moments.begin(), moments.end());
+        moments.erase(std::unique(moments.begin(), moments.end()), moments.end());
+        for (const ClipKey& key : track.keys) {
+            const MaterialId base = key.text.empty() ? MaterialId{} : MaterialOf(*clip, key.text);
+            if (!base) continue;
+            // The image's material now (a filter) is the stage the clip's material is composed
+            // with when the clip plays; the composed material starts from the stage's floats.
+            const MaterialId composed = ComposedFor(*clip, key.text, base, graphic->material);
+            if (composed) renderer.CopyFloats(graphic->material, composed);
+            for (const MaterialId material : {base, composed}) {
+                if (!material) continue;
+                for (const float t : moments) {
+                    for (const ClipTrack& floats : clip->tracks)
+                        if (floats.property == ClipProperty::MaterialFloat && floats.path == track.path) {
+                            float v[4];
+                            SampleNumbers(floats, t, v);
+                            renderer.SetFloat(material, floats.parameter, v[0]);
+                        }
+                    renderer.PrepareMaterial(material, shape);
+                }
+            }
+        }
+    }
+    return true;
 }
 
 MaterialId AnimationPlayer::BaseOf(MaterialId material) const {

@@ -58,6 +58,12 @@ public:
     bool SetTrigger(std::string_view trigger);
     // Ends the clip that plays, restoring what it moved, without its remaining events.
     void Stop();
+    // Makes ahead what playing the clip `trigger` asks of the renderer: its materials, those
+    // composed with the materials its images have now (a filter), and their program variants
+    // for the float values the clip gives them, so that its first frame compiles nothing.
+    // Plays nothing and moves nothing; the materials' floats are the clip's own, which it sets
+    // again when it plays. For a loading step. False when there is no such clip.
+    bool PrepareClip(std::string_view trigger);
 
     bool IsPlaying() const { return clip_.value() != nullptr; }
     // The clip that plays ("" at rest) and how far it is, in seconds.
@@ -111,6 +117,9 @@ private:
     const ClipMaterials& PrepareMaterials(const AnimationClip& clip);
     // The clip material `name` for an image whose own material is `own`.
     MaterialId MaterialFor(std::string_view name, MaterialId own);
+    // The material `name` of `clip` composed with the image material `own`, made on first ask;
+    // none when it cannot be composed (the clip's own material `base` serves then).
+    MaterialId ComposedFor(const AnimationClip& clip, std::string_view name, MaterialId base, MaterialId own);
     MaterialId BaseOf(MaterialId material) const;
 
     RuntimeState<const AnimationClip*> clip_;

@@ -586,8 +586,10 @@ struct Renderer::Impl {
     float batchTexelSize[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     float time = 0.0f;
     std::vector<float> scratchValues;  // VariantFor's key, reused
+    int linkCount = 0;  // programs linked: built-ins, MakeShader's and variants, failed ones too
 
     bool Link(const char* vertex, const char* fragment, Linked& out, std::string& error) {
+        ++linkCount;
         GLuint vs = Compile(GL_VERTEX_SHADER, vertex ? vertex : kDefaultVertex, error);
         if (!vs) return false;
         GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment ? fragment : kDefaultFragment, error);
@@ -1261,6 +1263,18 @@ void Renderer::SetTexture(MaterialId material, std::string_view name, TextureId 
     t.location = glGetUniformLocation(r.ProgramOf(material).name, t.name.c_str());
     m->textures.push_back(std::move(t));
 }
+
+bool Renderer::PrepareMaterial(MaterialId material, bool forMask) {
+    Impl& r = *impl_;
+    const Material* m = r.materials.GetValid(material.id);
+    if (!m) return false;
+    Program* program = r.programs.GetValid(m->shader.id);
+    if (!program) return true;  // the built-in programs exist from the start
+    r.VariantFor(*program, *m, forMask);  // a failed variant is logged there; draws use the program
+    return true;
+}
+
+int Renderer::ProgramsLinked() const { return impl_->linkCount; }
 
 void Renderer::SetTime(float seconds) {
     Impl& r = *impl_;

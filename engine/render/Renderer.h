@@ -159,6 +159,15 @@ public:
     void CopyFloats(MaterialId from, MaterialId to);
     // Binds to texture unit 1, 2, … in the order names are first set (at most 7).
     void SetTexture(MaterialId material, std::string_view name, TextureId texture);
+    // Makes now the program variant a quad of this material would be drawn with, for its
+    // floats as they are now (and, `forMask`, as a mask shape), so that the first frame that
+    // draws it compiles nothing: meant for a loading step, before the frames that use the
+    // material. Drawing is unchanged by it (the variant is the one the draw would make). False
+    // when the material is not valid.
+    bool PrepareMaterial(MaterialId material, bool forMask = false);
+    // Programs linked so far: the built-in ones, MakeShader's and every variant (failed ones
+    // too). For tests and benches that check a frame compiled nothing.
+    int ProgramsLinked() const;
     // The value of kn_Time for quads drawn from now on (seconds, 0 until set).
     void SetTime(float seconds);
     float GetTime() const;

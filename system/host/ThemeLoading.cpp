@@ -39,6 +39,7 @@
 #include "system/recording/LoaderManager.h"
 #include "system/recording/VideoManager.h"
 #include "system/slideshow/ThemeImageChange.h"
+#include "system/slideshow/TransitionManager.h"
 #include "system/views/SlideMenu.h"
 #include "system/views/VideoPlayerAPI.h"
 #include "system/views/ViewAniamtionUI.h"
@@ -187,6 +188,8 @@ kn::Routine PluginInterface::LoadTheme() {
     themeID = pluginResponse.id.value_or("");
     try {
         if (ThemeAnimationController* theme = ThemeAnimationController::instance.get()) theme->InitTheme();
+        // The programs the theme's transitions draw with, made now rather than in their first frames.
+        if (TransitionManager* transitions = TransitionManager::instance.get()) transitions->PrepareTransitions();
         ThemeImageChange* slideshow = ThemeImageChange::instance.get();
         ViewAniamtionUI* screen = ViewAniamtionUI::instance.get();
         const std::string beat = pluginResponse.beat.value_or(""), speed = pluginResponse.speed.value_or("");

@@ -1,5 +1,6 @@
 #include "system/slideshow/TransitionManager.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "engine/log/Log.h"
@@ -37,6 +38,17 @@ void TransitionManager::ApplyAnimation(const std::string& id) {
         return;
     }
     kn::Log::Error("TransitionManager: no transition player for \"" + id + "\"");
+}
+
+void TransitionManager::PrepareTransitions() {
+    kn::AnimationPlayer* player = transitionAnimator.get();
+    if (!player) return;
+    std::vector<std::string> names{LowerKey(currentTransition)};
+    if (transitionData.value())
+        for (const std::string& name : *transitionData.value()) names.push_back(LowerKey(name));
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& name : names) player->PrepareClip(name);  // "none" has no clip
 }
 
 void TransitionManager::Copy() {

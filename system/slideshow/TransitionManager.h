@@ -41,6 +41,11 @@ public:
     // Fire the trigger named `currentTransition`, or `id`, on the animation player.
     void ApplyAnimation();
     void ApplyAnimation(const std::string& id);
+    // Makes ahead, on the animation player, what the transitions of `transitionData` and
+    // `currentTransition` will draw with (their materials, composed with the pictures' filter
+    // as it is now, and the program variants), so that a transition's first frame compiles
+    // nothing. For the theme's loading, after its filter and transitions are applied.
+    void PrepareTransitions();
     // The end of a transition: slot 0 shows slot 1's picture, caption 0 takes caption 1's text
     // and `currentData`'s style, then ThemeImagesChanged. The clips call it by name ("Copy").
     void Copy();
