@@ -6,6 +6,7 @@
 
 #include "engine/log/Log.h"
 #include "engine/media/image/ImageDecoder.h"
+#include "system/scenes/RoundedBox.h"
 
 namespace kinora {
 
@@ -41,10 +42,7 @@ kn::Image ScreenPictures::MakeRounded(int width, int height, int radius) {
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             // Distance to the rounded rectangle's edge at the pixel's centre; one pixel of ramp.
-            const float qx = std::fabs(static_cast<float>(x) + 0.5f - hw) - hw + r;
-            const float qy = std::fabs(static_cast<float>(y) + 0.5f - hh) - hh + r;
-            const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
-            const float d = outside + std::min(std::max(qx, qy), 0.0f) - r;
+            const float d = RoundedBoxDistance(static_cast<float>(x) + 0.5f - hw, static_cast<float>(y) + 0.5f - hh, hw, hh, r);
             const float a = std::clamp(0.5f - d, 0.0f, 1.0f);
             uint8_t* p = &image.pixels[static_cast<size_t>((y * width + x) * 4)];
             p[0] = p[1] = p[2] = 255;

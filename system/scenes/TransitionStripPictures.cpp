@@ -1,5 +1,7 @@
 #include "system/scenes/TransitionStripPictures.h"
 
+#include "system/scenes/RoundedBox.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -7,12 +9,6 @@ namespace kinora {
 namespace {
 
 float Coverage(float distance) { return std::clamp(0.5f - distance, 0.0f, 1.0f); }
-
-float RoundedBox(float px, float py, float hx, float hy, float r) {
-    const float qx = std::fabs(px) - hx + r, qy = std::fabs(py) - hy + r;
-    const float outside = std::hypot(std::max(qx, 0.0f), std::max(qy, 0.0f));
-    return outside + std::min(std::max(qx, qy), 0.0f) - r;
-}
 
 // Distance from p to the segment a-b.
 float Segment(float px, float py, float ax, float ay, float bx, float by) {
@@ -44,7 +40,7 @@ kn::Image TransitionStripPictures::RoundedRect(int w, int h, float r, float ring
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const float px = static_cast<float>(x) + 0.5f - hx, py = static_cast<float>(y) + 0.5f - hy;
-            const float d = RoundedBox(px, py, hx, hy, r);
+            const float d = RoundedBoxDistance(px, py, hx, hy, r);
             float c = Coverage(d);
             if (ring > 0.0f) c = std::min(c, Coverage(-d - ring));
             if (c > 0.0f) Blend(image, x, y, white, c);
