@@ -587,6 +587,10 @@ struct Renderer::Impl {
     float time = 0.0f;
     std::vector<float> scratchValues;  // VariantFor's key, reused
     int linkCount = 0;  // programs linked: built-ins, MakeShader's and variants, failed ones too
+    // PrepareMaterial's warm-up draws: a tiny target without depth/stencil and an opaque
+    // picture whose sides are not powers of two (as photos and the camera image), made on first use.
+    RenderTargetId warmTarget;
+    TextureId warmPicture;
 
     bool Link(const char* vertex, const char* fragment, Linked& out, std::string& error) {
         ++linkCount;
@@ -1271,6 +1275,28 @@ bool Renderer::PrepareMaterial(MaterialId material, bool forMask) {
     Program* program = r.programs.GetValid(m->shader.id);
     if (!program) return true;  // the built-in programs exist from the start
     r.VariantFor(*program, *m, forMask);  // a failed variant is logged there; draws use the program
+    if (forMask || r.inPass) return true;
+    // A software rasteriser makes its own code for a program at the first draw, for the state
+    // it is drawn in: draw it once, in the states its quads are usually drawn in (texel for
+    // pixel and scaled, each opaque and blended), into a target nobody sees.
+    if (!r.warmTarget) {
+        r.warmTarget = MakeRenderTarget({.width = 4, .height = 4, .noDepthStencil = true, .label = "warm-up"});
+        const std::vector<uint8_t> white(3 * 3 * 4, 255);
+        r.warmPicture = MakeTexture({.width = 3, .height = 3, .pixels = white.data(), .label = "warm-up"});
+    }
+    if (State(r.warmTarget) != ResourceState::Valid || State(r.warmPicture) != ResourceState::Valid) return true;
+    BeginPass({.target = r.warmTarget, .keepContents = true});
+    for (const float side : {3.0f, 4.0f})
+        for (const float alpha : {1.0f, 0.5f}) {
+            Quad quad;
+            quad.size = {side, side};
+            quad.texture = r.warmPicture;
+            quad.material = material;
+            quad.color = Color{1.0f, 1.0f, 1.0f, alpha};
+            Draw(quad);
+            r.Flush();  // one draw a state
+        }
+    EndPass();
     return true;
 }
 

@@ -162,8 +162,10 @@ public:
     // Makes now the program variant a quad of this material would be drawn with, for its
     // floats as they are now (and, `forMask`, as a mask shape), so that the first frame that
     // draws it compiles nothing: meant for a loading step, before the frames that use the
-    // material. Drawing is unchanged by it (the variant is the one the draw would make). False
-    // when the material is not valid.
+    // material. Outside a pass (and not for a mask) it also draws a few quads of it into a tiny
+    // target of its own, opaque and blended, texel for pixel and scaled, so that a driver that
+    // makes code per draw state has made it too. What later frames draw is unchanged by it.
+    // False when the material is not valid.
     bool PrepareMaterial(MaterialId material, bool forMask = false);
     // Programs linked so far: the built-in ones, MakeShader's and every variant (failed ones
     // too). For tests and benches that check a frame compiled nothing.

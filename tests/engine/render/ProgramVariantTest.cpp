@@ -205,5 +205,84 @@ INSTANTIATE_TEST_SUITE_P(
                       ClipCase{"WithAConstant", true, false}, ClipCase{"WithAConstantAfterDrawing", true, true}),
     [](const ::testing::TestParamInfo<ClipCase>& p) { return std::string(p.param.name); });
 
+
+// A material prepared ahead is drawn, the first time, without linking anything, and shows
+// exactly what it would have shown unprepared; preparing inside a pass (no warm-up draw then)
+// or between passes leaves the pass and the targets as they were.
+struct PrepareCase {
+    const char* name;
+    bool clipped;     // the alpha-tested program, drawn as a mask shape; else the constants
+    bool insidePass;  // prepared between two draws of the pass that uses it
+};
+
+class PreparedMaterials : public RenderTest, public ::testing::WithParamInterface<PrepareCase> {};
+
+TEST_P(PreparedMaterials, TheFirstDrawLinksNothingAndShowsTheSame) {
+    const PrepareCase& c = GetParam();
+    const std::string source = c.clipped ? std::string(kClipped) + "#pragma kn_constant gain\n" : kModes;
+    ShaderId shader = renderer_->MakeShader({.fragmentSource = source.c_str(), .label = "prepared"});
+    ASSERT_EQ(renderer_->State(shader), ResourceState::Valid);
+    // Two materials of one program with other constant values: each its own variant.
+    MaterialId a = renderer_->MakeMaterial({.shader = shader}), b = renderer_->MakeMaterial({.shader = shader});
+    renderer_->SetFloat(a, c.clipped ? "gain" : "mode", 1.0f);
+    renderer_->SetFloat(b, c.clipped ? "gain" : "mode", c.clipped ? 0.5f : 2.0f);
+    for (MaterialId m : {a, b}) renderer_->SetFloat(m, "level", 1.0f);
+    const uint8_t pixels[] = {255, 255, 255, 255, 255, 255, 255, 0};  // opaque, transparent
+    TextureId picture = renderer_->MakeTexture({.width = 2, .height = 1, .pixels = pixels,
+                                                .filter = TextureFilter::Nearest});
+    // The default target holds a picture from before that a kept pass must still show.
+    renderer_->BeginPass({.clearColor = {0, 0, 1, 1}});
+    renderer_->EndPass();
+    if (!c.insidePass) {
+        for (MaterialId m : {a, b}) EXPECT_TRUE(renderer_->PrepareMaterial(m, c.clipped));
+    }
+    const int linked = renderer_->ProgramsLinked();
+    renderer_->BeginPass({.keepContents = true});
+    renderer_->Draw(ColorQuad(0, 56, 64, 8, {1, 0, 0, 1}));  // the top strip, before
+    if (c.insidePass) {
+        for (MaterialId m : {a, b}) EXPECT_TRUE(renderer_->PrepareMaterial(m, c.clipped));
+    }
+    const int drawnFrom = renderer_->ProgramsLinked();
+    for (int half = 0; half < 2; ++half) {
+        const float x = 32.0f * static_cast<float>(half);
+        Quad q = ColorQuad(x, 0, 32, 48, Color::White());
+        q.material = half == 0 ? a : b;
+        if (c.clipped) {
+            q.texture = picture;  // left half of each quad opaque, right half cut out
+            renderer_->BeginMask();
+            renderer_->Draw(q);
+            renderer_->BeginMaskedContent();
+            renderer_->Draw(ColorQuad(x, 0, 32, 48, {0, 1, 0, 1}));
+            renderer_->EndMask();
+        } else {
+            renderer_->Draw(q);
+        }
+    }
+    renderer_->EndPass();
+    EXPECT_EQ(renderer_->ProgramsLinked(), drawnFrom) << "the draws linked nothing";
+    if (c.insidePass) {
+        EXPECT_GT(drawnFrom, linked) << "the variants were made when prepared";
+    }
+    Image image;
+    ASSERT_TRUE(renderer_->ReadDefaultTarget(image));
+    EXPECT_TRUE(Near(At(image, 16, 60), kRed)) << "drawn before the preparing";
+    EXPECT_TRUE(Near(At(image, 16, 52), kBlue)) << "the picture from before";
+    if (c.clipped) {
+        for (int half = 0; half < 2; ++half) {
+            EXPECT_TRUE(Near(At(image, 32 * half + 8, 24), kGreen)) << half;
+            EXPECT_TRUE(Near(At(image, 32 * half + 24, 24), kBlue)) << half;
+        }
+    } else {
+        EXPECT_TRUE(Near(At(image, 16, 24), Expected(1, 1.0f, 0.0f)));
+        EXPECT_TRUE(Near(At(image, 48, 24), Expected(2, 1.0f, 0.0f)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RenderTest, PreparedMaterials,
+    ::testing::Values(PrepareCase{"Constants", false, false}, PrepareCase{"ConstantsInsideAPass", false, true},
+                      PrepareCase{"MaskShapes", true, false}, PrepareCase{"MaskShapesInsideAPass", true, true}),
+    [](const ::testing::TestParamInfo<PrepareCase>& p) { return std::string(p.param.name); });
+
 }  // namespace
 }  // namespace kn::test
