@@ -10,8 +10,8 @@ check() {  # what expected-status expected-text command...
   case "$out" in *"$text"*) ;; *) echo "FAIL $what: no '$text' in:"; echo "$out" | head -5; fail=1; return;; esac
   case "$out" in *"usage:"*) ;; *) echo "FAIL $what: no usage in:"; echo "$out" | head -5; fail=1;; esac
 }
-for spec in "$@"; do
-  bin=${spec%%:*}; opt=${spec#*:}; [ "$opt" = "$spec" ] && opt=
+for entry in "$@"; do
+  bin=${entry%%:*}; opt=${entry#*:}; [ "$opt" = "$entry" ] && opt=
   name=$(basename "$bin")
   check "$name --help" 0 "options:" "$bin" --help
   check "$name -h" 0 "options:" "$bin" -h
