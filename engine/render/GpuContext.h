@@ -21,6 +21,10 @@ public:
     // bottom of the screen.
     virtual bool TopRowFirst() const = 0;
     virtual bool HasStencil() const = 0;
+    // A second framebuffer over the default target's colour alone (0: none). Passes draw into
+    // it and move to DefaultFramebuffer() only while a mask needs the stencil: with no
+    // depth/stencil bound, a rasteriser may drop what an opaque quad later covers.
+    virtual uint32_t ColorOnlyFramebuffer() const { return 0; }
     // Shows the finished frame (swap for a window; nothing headless).
     virtual void Present() = 0;
 };

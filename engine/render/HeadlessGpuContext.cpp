@@ -143,6 +143,7 @@ HeadlessGpuContext::~HeadlessGpuContext() {
     if (!display_) return;
     if (context_ && MakeCurrent()) {
         if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+        if (colorFramebuffer_) glDeleteFramebuffers(1, &colorFramebuffer_);
         if (colorBuffer_) glDeleteRenderbuffers(1, &colorBuffer_);
         if (depthStencilBuffer_) glDeleteRenderbuffers(1, &depthStencilBuffer_);
     }
@@ -187,10 +188,20 @@ bool HeadlessGpuContext::AllocateTarget(int width, int height) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               depthStencilBuffer_);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    if (!colorFramebuffer_) glGenFramebuffers(1, &colorFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, colorFramebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorBuffer_);
+    const GLenum colorStatus = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (status != GL_FRAMEBUFFER_COMPLETE) {
         Log::Error("render: default target incomplete (status 0x" + std::to_string(status) + ")");
         return false;
+    }
+    if (colorStatus != GL_FRAMEBUFFER_COMPLETE) {
+        // Not fatal: passes then draw with the depth/stencil bound, as they did.
+        Log::Warning("render: colour-only default target incomplete (status 0x" + std::to_string(colorStatus) + ")");
+        glDeleteFramebuffers(1, &colorFramebuffer_);
+        colorFramebuffer_ = 0;
     }
     width_ = width;
     height_ = height;

@@ -32,6 +32,7 @@ public:
     int Height() const override { return height_; }
     bool TopRowFirst() const override { return true; }
     bool HasStencil() const override { return true; }
+    uint32_t ColorOnlyFramebuffer() const override { return colorFramebuffer_; }
     void Present() override {}
 
     // Reallocates the default target; its contents are undefined afterwards. False (logged)
@@ -49,6 +50,7 @@ private:
     void* surface_ = nullptr;  // EGLSurface (pbuffer fallback only)
     std::string platform_;
     uint32_t framebuffer_ = 0;
+    uint32_t colorFramebuffer_ = 0;  // the same colour buffer without the depth/stencil
     uint32_t colorBuffer_ = 0;
     uint32_t depthStencilBuffer_ = 0;
     int width_ = 0;

@@ -1324,6 +1324,10 @@ void Renderer::BeginPass(const PassDesc& desc) {
     bool topRowFirst = context_.TopRowFirst();
     r.passHasStencil = context_.HasStencil();
     r.passStencilFramebuffer = 0;
+    if (const GLuint colorOnly = context_.ColorOnlyFramebuffer(); colorOnly && r.passHasStencil) {
+        r.passStencilFramebuffer = framebuffer;
+        framebuffer = colorOnly;
+    }
     if (desc.target) {
         const RenderTarget* t = r.targets.GetValid(desc.target.id);
         if (!t) {

@@ -1,3 +1,5 @@
+#include <GLES3/gl3.h>
+
 #include "engine/log/Log.h"
 #include "tests/engine/render/RenderTestFixture.h"
 
@@ -91,6 +93,50 @@ TEST_F(RenderTest, MasksOnARenderTargetKeepWhatIsDrawnAroundThem) {
     ASSERT_TRUE(renderer_->ReadPixels(target, image));
     EXPECT_TRUE(Near(At(image, 48, 32), kGreen));
     EXPECT_TRUE(Near(At(image, 16, 8), kGreen));
+}
+
+// The context's target is drawn through its colour-only framebuffer (so that the rasteriser may
+// drop what an opaque quad later covers) and through the one with the stencil only while a mask
+// shape is written and its content drawn; both hold the same pixels.
+TEST_F(RenderTest, TheDefaultTargetIsDrawnWithItsStencilOnlyWhileAMaskNeedsIt) {
+    const GLint colorOnly = static_cast<GLint>(context_->ColorOnlyFramebuffer());
+    const GLint withStencil = static_cast<GLint>(context_->DefaultFramebuffer());
+    ASSERT_NE(colorOnly, 0);
+    ASSERT_NE(colorOnly, withStencil);
+    auto bound = [] {
+        GLint name = -1;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &name);
+        return name;
+    };
+    for (int round = 0; round < 2; ++round) {  // the second pass must start colour-only again
+        SCOPED_TRACE(round);
+        renderer_->BeginPass({.clearColor = Color::Black()});
+        renderer_->Draw(ColorQuad(0, 0, 64, 64, {0, 0, 1, 1}));  // blue everywhere first
+        EXPECT_EQ(bound(), colorOnly);
+        renderer_->BeginMask();
+        renderer_->Draw(ColorQuad(0, 0, 32, 64, Color::White()));  // the left half
+        EXPECT_EQ(bound(), withStencil);
+        renderer_->BeginMaskedContent();
+        renderer_->Draw(ColorQuad(0, 0, 64, 64, {0, 1, 0, 1}));
+        EXPECT_EQ(bound(), withStencil);
+        renderer_->EndMask();
+        EXPECT_EQ(bound(), colorOnly);
+        renderer_->BeginMask();  // a shape over the whole target needs no stencil
+        renderer_->Draw(ColorQuad(0, 0, 64, 64, Color::White()));
+        renderer_->BeginMaskedContent();
+        renderer_->Draw(ColorQuad(0, 56, 64, 8, {1, 0, 0, 1}));
+        EXPECT_EQ(bound(), colorOnly);
+        renderer_->EndMask();
+        renderer_->Draw(ColorQuad(0, 0, 64, 8, {1, 1, 1, 0.5f}));  // after the masks: the bottom strip
+        renderer_->EndPass();
+        Image image;
+        ASSERT_TRUE(renderer_->ReadDefaultTarget(image));
+        EXPECT_TRUE(Near(At(image, 16, 32), kGreen));  // inside the first mask
+        EXPECT_TRUE(Near(At(image, 48, 32), kBlue));   // outside it: what was drawn before stays
+        EXPECT_TRUE(Near(At(image, 48, 60), kRed));    // the whole-target mask's content
+        EXPECT_TRUE(Near(At(image, 16, 4), {128, 255, 128, 255}, 3));  // half white over green
+        EXPECT_TRUE(Near(At(image, 48, 4), {128, 128, 255, 255}, 3));  // half white over blue
+    }
 }
 
 // Shapes over the whole target need no stencil; what shows must be the same as with one.
