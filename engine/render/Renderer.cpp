@@ -1476,6 +1476,12 @@ bool Renderer::Draw(const Quad& quad) {
     return true;
 }
 
+Vec2 Renderer::PassSize() const {
+    const Impl& r = *impl_;
+    if (!r.inPass) return {};
+    return {static_cast<float>(r.passWidth), static_cast<float>(r.passHeight)};
+}
+
 void Renderer::EndPass() {
     Impl& r = *impl_;
     if (!r.inPass) return;

@@ -183,6 +183,8 @@ public:
     // the same pixels for less work.
     bool Draw(const Quad& quad);
     void EndPass();
+    // The open pass's target in pixels (0 × 0 outside a pass): what quad coordinates span.
+    Vec2 PassSize() const;
 
     // Masks (one level): quads drawn after BeginMask write only the stencil (their transparent
     // texels excluded); after BeginMaskedContent quads show only inside that shape; EndMask

@@ -7,6 +7,7 @@
 #include "engine/ui/RectTransform.h"
 #include "system/scenes/SlideshowPictures.h"
 #include "system/slideshow/MaskImageReplacer.h"
+#include "system/slideshow/PageFlap.h"
 
 namespace kinora {
 namespace {
@@ -79,7 +80,7 @@ void BuildTransitionLayers(kn::Scene& scene, kn::GameObject* group, SlideshowPic
 
     kn::GameObject* flap = scene.CreateObject("Flap", group);
     Stretched(flap);
-    Image(flap);
+    flap->AddComponent<PageFlap>()->raycastTarget = false;
     flap->SetActive(false);
 }
 

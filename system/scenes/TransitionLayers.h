@@ -11,7 +11,8 @@
 //   Strips               the incoming picture cut into 8 vertical strips
 //     Strip0 … Strip7    Mask over an eighth of the screen, MaskImageReplacer
 //       Picture          UiImage, the whole incoming picture, placed so the strip shows its part
-//   Flap                 UiImage, full screen: the back of a page being turned (drawn by a program)
+//   Flap                 PageFlap, full screen: the back of a page being turned (drawn by pageturn's
+//                        flap program, as the strip of the screen it can touch)
 //
 // Every picture layer is laid out like the slots (full screen, cropped to fill), so a layer at
 // rest position shows exactly what slot 1 shows.
