@@ -40,9 +40,31 @@ void TransitionManager::ApplyAnimation(const std::string& id) {
     kn::Log::Error("TransitionManager: no transition player for \"" + id + "\"");
 }
 
+kn::MaterialId TransitionManager::StageNow() const {
+    const ThemeImageChange* slideshow = ThemeImageChange::instance.get();
+    if (!slideshow || slideshow->themeImagesList.size() < 2) return {};
+    const kn::UiImage* slot = slideshow->themeImagesList[1].get();
+    return slot ? slot->material : kn::MaterialId{};
+}
+
+void TransitionManager::Update() {
+    if (!prepared_) return;
+    const kn::AnimationPlayer* player = transitionAnimator.get();
+    if (!player || player->IsPlaying()) return;  // mid-transition the slot shows the clip's material
+    const auto& names = transitionData.value();
+    const bool same = StageNow() == preparedStage_ && currentTransition == preparedCurrent_ &&
+                      (names ? *names == preparedNames_ : preparedNames_.empty());
+    if (!same) PrepareTransitions();
+}
+
 void TransitionManager::PrepareTransitions() {
     kn::AnimationPlayer* player = transitionAnimator.get();
     if (!player) return;
+    prepared_ = true;
+    preparedStage_ = StageNow();
+    preparedCurrent_ = currentTransition;
+    if (transitionData.value()) preparedNames_ = *transitionData.value();
+    else preparedNames_.clear();
     std::vector<std::string> names{LowerKey(currentTransition)};
     if (transitionData.value())
         for (const std::string& name : *transitionData.value()) names.push_back(LowerKey(name));

@@ -44,7 +44,10 @@ public:
     // Makes ahead, on the animation player, what the transitions of `transitionData` and
     // `currentTransition` will draw with (their materials, composed with the pictures' filter
     // as it is now, and the program variants), so that a transition's first frame compiles
-    // nothing. For the theme's loading, after its filter and transitions are applied.
+    // nothing. For the theme's loading, after its filter and transitions are applied; once
+    // that has run, a filter or transition chosen later (while editing) is prepared the same
+    // way at the next frame's update in which no transition plays, not in the first frame of
+    // the transition that needs it.
     void PrepareTransitions();
     // The end of a transition: slot 0 shows slot 1's picture, caption 0 takes caption 1's text
     // and `currentData`'s style, then ThemeImagesChanged. The clips call it by name ("Copy").
@@ -52,6 +55,16 @@ public:
 
 protected:
     void Awake() override;
+    void Update() override;
+
+private:
+    // What PrepareTransitions last prepared: the front slot's material (the filter stage) and
+    // the transitions' names; compared every frame without allocating.
+    bool prepared_ = false;
+    kn::MaterialId preparedStage_;
+    std::string preparedCurrent_;
+    std::vector<std::string> preparedNames_;
+    kn::MaterialId StageNow() const;
 };
 
 }  // namespace kinora

@@ -17,7 +17,9 @@
 #include "engine/log/Log.h"
 #include "engine/render/HeadlessGpuContext.h"
 #include "engine/render/Renderer.h"
+#include "system/effects/FilterManager.h"
 #include "system/slideshow/TransitionManager.h"
+#include "system/slideshow/TransitionSliderButton.h"
 
 namespace kinora::desktop {
 namespace {
@@ -89,6 +91,70 @@ TEST_P(ProgramWarmUp, NoFrameOfTheThemesTransitionsLinksAProgramOnceItHasLoaded)
             linking.push_back(clip + " at frame " + std::to_string(frame) + ": " + std::to_string(linked) + " programs");
     }
     EXPECT_EQ(seen.size(), c.transitions.size()) << "every transition of the theme played";
+    std::string list;
+    for (const std::string& line : linking) list += "\n  " + line;
+    EXPECT_TRUE(linking.empty()) << "transition frames linked programs:" << list;
+}
+
+// A filter and a transition chosen while editing, after the load, are prepared at the next
+// frame's update: the choice's frames may link programs, the transitions' frames do not, and
+// each transition plays with the filter chosen (its programs composed with it).
+TEST(ProgramWarmUpWhileEditing, AChosenFilterAndTransitionArePreparedBeforeTheirTransitionPlays) {
+    std::string error;
+    if (!kn::HeadlessGpuContext::DisplayAvailable(&error)) GTEST_SKIP() << "no EGL display: " << error;
+    kn::Log::SetConsoleEnabled(false);
+    std::optional<PluginResponse> theme = LoadThemeFile(std::string(KINORA_BUILD_EXAMPLES) + "/demo-theme.json", error);
+    ASSERT_TRUE(theme) << error;
+    theme->masking = std::vector<std::string>{"heart", "pageturn", "card"};
+    theme->filter = "vintage";
+    theme->particle.reset(), theme->particlePath.reset();
+    theme->equalizer.reset(), theme->equalizerPath.reset();
+    theme->frame.reset(), theme->framePath.reset();
+    theme->overlay.reset(), theme->overlayPath.reset();
+    std::optional<std::string> catalogue = LoadCatalogueFile(DefaultCataloguePath(), error);
+    ASSERT_TRUE(catalogue) << error;
+    RuntimeOptions options;
+    options.screenWidth = 180;
+    options.screenHeight = 320;
+    options.drawOnlyWhatIsTaken = false;
+    std::unique_ptr<SystemRuntime> rt = SystemRuntime::Create(options, error);
+    ASSERT_TRUE(rt) << error;
+    HostSession session(*rt, nullptr);
+    ASSERT_TRUE(session.OpenTheme(*catalogue, theme->ToJson(), error)) << error;
+    rt->ui().SetScreenShown(true);
+    rt->ui().SetMainCameraOnScreen(true);
+    const TransitionManager* transitions = TransitionManager::instance.get();
+    FilterManager* filters = FilterManager::instance.get();
+    ASSERT_NE(transitions, nullptr);
+    ASSERT_NE(filters, nullptr);
+    const kn::AnimationPlayer* animator = transitions->transitionAnimator.get();
+    ASSERT_NE(animator, nullptr);
+    const kn::Renderer& renderer = rt->ui().renderer();
+    session.Step();
+    ASSERT_TRUE(animator->CurrentClip().empty()) << "the first transition waits for its picture's time";
+
+    // While editing: a new filter, and another transition after the first picture.
+    filters->OnFilterChange(FilterEffect::night);
+    TransitionSliderButton::StoreTransition(0, "blinds");
+    const std::vector<std::string> expected{"blinds", "pageturn", "card"};
+    std::set<std::string> seen;
+    std::vector<std::string> linking;
+    int linkedAtChoice = 0;
+    for (int frame = 0; frame < 1200 && seen.size() < expected.size(); ++frame) {
+        const int before = renderer.ProgramsLinked();
+        session.Step();
+        const int linked = renderer.ProgramsLinked() - before;
+        const std::string clip(animator->CurrentClip());
+        if (clip.empty()) {
+            linkedAtChoice += linked;
+            continue;
+        }
+        seen.insert(clip);
+        if (linked != 0)
+            linking.push_back(clip + " at frame " + std::to_string(frame) + ": " + std::to_string(linked) + " programs");
+    }
+    EXPECT_EQ(seen, std::set<std::string>(expected.begin(), expected.end()));
+    EXPECT_GT(linkedAtChoice, 0) << "the new filter's and transition's programs were made while editing";
     std::string list;
     for (const std::string& line : linking) list += "\n  " + line;
     EXPECT_TRUE(linking.empty()) << "transition frames linked programs:" << list;
