@@ -6,6 +6,9 @@
 #include <GLES3/gl3.h>
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -117,6 +120,62 @@ void FilteredTransition(benchmark::State& state, const std::string& name, kinora
     rig.slideshow.slot0->material = rig.slideshow.slot1->material = {};
 }
 
+// A whole transition as a recording draws it: every frame of the clip at 30 fps (two steps of
+// the 60 fps clock a frame), both slots with a colour filter. Counters: wall and CPU time (all
+// threads: the rasteriser's too) a drawn frame, averaged over the clip.
+double ProcessSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void WholeTransition(benchmark::State& state, const std::string& name, kinora::FilterEffect filter) {
+    Rig& rig = Shared();
+    if (!rig.engine) {
+        state.SkipWithError("no EGL display");
+        return;
+    }
+    static const auto filters = kinora::FilterMaterials::MakeAll(*rig.renderer, rig.ui->shaders());
+    kn::AnimationPlayer& player = *rig.slideshow.animator;
+    player.Stop();
+    rig.slideshow.slot0->material = rig.slideshow.slot1->material = filters[static_cast<size_t>(filter)];
+    // Headless as a recording runs: no screen pass, only the frames taken are drawn.
+    rig.ui->SetScreenShown(false);
+    // No name: 30 frames at rest, to compare with.
+    auto play = [&](int& frames) {
+        if (!name.empty() && !player.SetTrigger(name)) return false;
+        for (int rest = 0; name.empty() ? rest < 30 : player.IsPlaying(); ++rest) {
+            rig.engine->Step();
+            rig.engine->Step();
+            rig.ui->RequestCameraImages();
+            rig.ui->RenderFrame();
+            glFinish();
+            ++frames;
+        }
+        return true;
+    };
+    int frames = 0;
+    if (!play(frames)) {  // once untimed: the driver makes its code for each program and state
+        rig.ui->SetScreenShown(true);
+        state.SkipWithError("no such transition");
+        return;
+    }
+    frames = 0;
+    double wall = 0.0, cpu = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = ProcessSeconds();
+        play(frames);
+        cpu += ProcessSeconds() - cpuStart;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["frame_ms"] = frames ? wall * 1e3 / frames : 0.0;
+    state.counters["frame_cpu_ms"] = frames ? cpu * 1e3 / frames : 0.0;
+    rig.ui->SetScreenShown(true);
+    player.Stop();
+    rig.slideshow.slot0->material = rig.slideshow.slot1->material = {};
+}
+
 // At rest for comparison (every transition of the catalogue follows, registered in main).
 void AtRest(benchmark::State& state) {
     Rig& rig = Shared();
@@ -140,6 +199,13 @@ BENCHMARK(AtRest)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK_CAPTURE(FilteredTransition, heart_vintage, std::string("heart"), kinora::FilterEffect::vintage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK_CAPTURE(FilteredTransition, blur_vintage, std::string("blur"), kinora::FilterEffect::vintage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK_CAPTURE(FilteredTransition, blur_zoom, std::string("blur"), kinora::FilterEffect::zoom)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+// The recording benchmark's transitions (bench/e2e), whole, with its filter.
+BENCHMARK_CAPTURE(WholeTransition, fade_vintage, std::string("fade"), kinora::FilterEffect::vintage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(WholeTransition, slideleft_vintage, std::string("slideleft"), kinora::FilterEffect::vintage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(WholeTransition, circleopen_vintage, std::string("circleopen"), kinora::FilterEffect::vintage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(WholeTransition, heart_vintage, std::string("heart"), kinora::FilterEffect::vintage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(WholeTransition, dissolve_vintage, std::string("dissolve"), kinora::FilterEffect::vintage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(WholeTransition, rest_vintage, std::string(), kinora::FilterEffect::vintage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK_CAPTURE(FilteredTransition, heart_zoom, std::string("heart"), kinora::FilterEffect::zoom)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 // Every transition of the catalogue, by name, so each one's frame cost is printed.
 int main(int argc, char** argv) {
