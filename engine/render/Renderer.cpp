@@ -184,6 +184,8 @@ struct Program : Linked {
     std::string vertexSource, fragmentSource;
     bool clipMarked = false;
     bool mayDiscard = false;  // a `discard` outside the KN_ALPHA_CLIP part
+    CoverageFunction coverage = nullptr;  // SetCoverage
+    bool opaqueWhereFull = false;
     std::vector<std::string> constants;
     std::vector<Variant> variants;
 };
@@ -543,6 +545,15 @@ bool CoversTarget(const QuadGeometry& g, int width, int height) {
     return x0 <= 0.0f && y0 <= 0.0f && x1 >= static_cast<float>(width) && y1 >= static_cast<float>(height);
 }
 
+// A part of a quad whose program's coverage is known (CoverageFunction): a scissor rectangle,
+// and whether the coverage is full in all of it.
+struct CoveredPart {
+    PixelRect rect;
+    bool full = false;
+};
+constexpr int kMaxCoveredParts = 64;
+constexpr int kCoverageBandCells = 4;  // a band of parts: 64 framebuffer rows, a software rasteriser's tile
+
 struct Renderer::Impl {
     ResourcePool<Texture> textures;
     ResourcePool<RenderTarget> targets;
@@ -587,6 +598,8 @@ struct Renderer::Impl {
     float time = 0.0f;
     std::vector<float> scratchValues;  // VariantFor's key, reused
     int linkCount = 0;  // programs linked: built-ins, MakeShader's and variants, failed ones too
+    int drawCalls = 0;
+    std::vector<Coverage> coverageCells;  // CoveredParts' grid, reused
     // PrepareMaterial's warm-up draws: a tiny target without depth/stencil and an opaque
     // picture whose sides are not powers of two (as photos and the camera image), made on first use.
     RenderTargetId warmTarget;
@@ -762,10 +775,101 @@ struct Renderer::Impl {
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indices.size() * sizeof(uint16_t)),
                         indices.data());
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, nullptr);
+        ++drawCalls;
         glBindVertexArray(0);
         if (batchNearest) glBindSampler(0, 0);  // others sample unit 0 by the texture's own filter
         vertices.clear();
         indices.clear();
+    }
+
+    // The parts of a quad of a program whose coverage is known, for the pass's target: per band
+    // of framebuffer rows (a rasteriser's tile row), the runs of cells where the coverage is
+    // full, and those in between; cells where it is 0 are left out; equal neighbouring bands
+    // merged. -1: draw the quad whole (not known, nothing to gain, or too many parts); 0: the
+    // quad shows nowhere.
+    int CoveredParts(const Renderer& self, const Program& program, MaterialId material, const QuadGeometry& g,
+                     CoveredPart* out) {
+        float x0 = g.vertices[0].x, x1 = x0, y0 = g.vertices[0].y, y1 = y0;
+        for (int i = 1; i < g.vertexCount; ++i) {
+            x0 = std::min(x0, g.vertices[i].x);
+            x1 = std::max(x1, g.vertices[i].x);
+            y0 = std::min(y0, g.vertices[i].y);
+            y1 = std::max(y1, g.vertices[i].y);
+        }
+        const int w = passWidth, h = passHeight;
+        const int i0 = std::max(0, static_cast<int>(std::floor(x0))), i1 = std::min(w, static_cast<int>(std::ceil(x1)));
+        const int j0 = std::max(0, static_cast<int>(std::floor(y0))), j1 = std::min(h, static_cast<int>(std::ceil(y1)));
+        if (i1 <= i0 || j1 <= j0) return -1;
+        // Framebuffer rows fb0 … fb1 - 1 under the quad (row 0 is the top of the picture on
+        // top-row-first targets).
+        const int fb0 = passTopRowFirst ? h - j1 : j0, fb1 = passTopRowFirst ? h - j0 : j1;
+        constexpr int cell = CoverageGrid::kCell;
+        CoverageGrid grid;
+        grid.width = w;
+        grid.height = h;
+        grid.columns = (w + cell - 1) / cell;
+        grid.rows = (h + cell - 1) / cell;
+        grid.c0 = i0 / cell;
+        grid.c1 = (i1 + cell - 1) / cell;
+        grid.r0 = fb0 / cell;
+        grid.r1 = (fb1 + cell - 1) / cell;
+        grid.flipped = passTopRowFirst;
+        const size_t cells = static_cast<size_t>(grid.columns) * static_cast<size_t>(grid.rows);
+        if (coverageCells.size() < cells) coverageCells.resize(cells);
+        grid.cells = coverageCells.data();
+        if (!program.coverage(self, material, grid)) return -1;
+        struct Run {
+            Coverage kind;
+            int a, b;  // pixel columns a … b - 1
+        };
+        Run runs[kMaxCoveredParts], previous[kMaxCoveredParts];
+        int previousCount = -1, previousFirst = 0;  // runs of the band before, and its first part
+        int count = 0;
+        bool gain = false;
+        for (int band = grid.r0 - grid.r0 % kCoverageBandCells; band < grid.r1; band += kCoverageBandCells) {
+            const int ra = std::max(band, grid.r0), rz = std::min(band + kCoverageBandCells, grid.r1);
+            int runCount = 0;
+            for (int c = grid.c0; c < grid.c1; ++c) {
+                Coverage kind = grid.At(c, ra);
+                for (int row = ra + 1; row < rz && kind != Coverage::Partial; ++row)
+                    if (grid.At(c, row) != kind) kind = Coverage::Partial;
+                const int a = std::max(c * cell, i0), b = std::min((c + 1) * cell, i1);
+                if (runCount > 0 && runs[runCount - 1].kind == kind) {
+                    runs[runCount - 1].b = b;
+                } else {
+                    if (runCount == kMaxCoveredParts) return -1;
+                    runs[runCount++] = {kind, a, b};
+                }
+                gain = gain || kind != Coverage::Partial;
+            }
+            const int rowA = std::max(ra * cell, fb0), rowZ = std::min(rz * cell, fb1);
+            bool same = runCount == previousCount;
+            for (int k = 0; same && k < runCount; ++k)
+                same = runs[k].kind == previous[k].kind && runs[k].a == previous[k].a && runs[k].b == previous[k].b;
+            if (same) {
+                // The parts of the band before grow down (in framebuffer rows) over this one.
+                for (int k = previousFirst; k < count; ++k) {
+                    PixelRect& r = out[k].rect;
+                    r.h += rowZ - rowA;
+                    if (passTopRowFirst) r.y -= rowZ - rowA;
+                }
+                continue;
+            }
+            previousFirst = count;
+            for (int k = 0; k < runCount; ++k) {
+                if (runs[k].kind == Coverage::None) continue;
+                if (count == kMaxCoveredParts) return -1;
+                CoveredPart& part = out[count++];
+                part.full = runs[k].kind == Coverage::Full;
+                part.rect.x = runs[k].a;
+                part.rect.w = runs[k].b - runs[k].a;
+                part.rect.y = passTopRowFirst ? h - rowZ : rowA;
+                part.rect.h = rowZ - rowA;
+            }
+            std::copy(runs, runs + runCount, previous);
+            previousCount = runCount;
+        }
+        return gain ? count : -1;
     }
 
     // A texture's pixels through the scratch framebuffer.
@@ -1302,6 +1406,23 @@ bool Renderer::PrepareMaterial(MaterialId material, bool forMask) {
 
 int Renderer::ProgramsLinked() const { return impl_->linkCount; }
 
+int Renderer::DrawCalls() const { return impl_->drawCalls; }
+
+void Renderer::SetCoverage(ShaderId shader, CoverageFunction function, bool opaqueWhereFull) {
+    if (Program* p = impl_->programs.GetValid(shader.id)) {
+        p->coverage = function;
+        p->opaqueWhereFull = opaqueWhereFull;
+    }
+}
+
+void CoverageGrid::Bounds(int column, int row, float& x0, float& y0, float& x1, float& y1) const {
+    x0 = static_cast<float>(column * kCell);
+    x1 = static_cast<float>(std::min((column + 1) * kCell, width));
+    const int a = row * kCell, b = std::min((row + 1) * kCell, height);  // framebuffer rows
+    y0 = static_cast<float>(flipped ? height - b : a);
+    y1 = static_cast<float>(flipped ? height - a : b);
+}
+
 void Renderer::SetTime(float seconds) {
     Impl& r = *impl_;
     if (r.time == seconds) return;
@@ -1411,20 +1532,18 @@ bool Renderer::Draw(const Quad& quad) {
     // Drawn texel for pixel, a picture that its program reads only at v_uv (pointwise or not),
     // or allows point sampling, is point-sampled.
     bool keepsOpaque = true, readsAtUv = true, pointSampled = true;
+    const Program* own = nullptr;
     if (const Material* m = quad.material ? r.materials.GetValid(quad.material.id) : nullptr)
-        if (const Program* p = r.programs.GetValid(m->shader.id)) {
-            keepsOpaque = p->keepsOpaque;
-            readsAtUv = p->readsAtUv;
-            pointSampled = p->pointSampled;
+        if ((own = r.programs.GetValid(m->shader.id))) {
+            keepsOpaque = own->keepsOpaque;
+            readsAtUv = own->readsAtUv;
+            pointSampled = own->pointSampled;
         }
     const bool blend = !keepsOpaque || !opaqueTexture || quad.color.a < 1.0f || r.mask == MaskMode::Writing;
     if (r.clearPending) {
         // An opaque first quad over the whole target writes every pixel: the clear would be
         // drawn over at once. Not when its program may leave pixels out.
-        const Program* own = nullptr;
-        if (const Material* m = quad.material ? r.materials.GetValid(quad.material.id) : nullptr)
-            own = r.programs.GetValid(m->shader.id);
-        if (!blend && r.mask == MaskMode::Off && !(own && own->mayDiscard) &&
+        if (!blend && r.mask == MaskMode::Off && !(own && (own->mayDiscard || own->coverage)) &&
             CoversTarget(geometry, r.passWidth, r.passHeight))
             r.clearPending = false;
         else
@@ -1433,9 +1552,16 @@ bool Renderer::Draw(const Quad& quad) {
     const bool nearest = pointSampled && quad.texture && TexelsOnPixels(geometry, textureWidth, textureHeight);
     // Mostly transparent pictures (text, sprites) blended texel for pixel: only their ink.
     if (nearest && readsAtUv && blend && r.mask != MaskMode::Writing && !TrimToInk(geometry, *t)) return false;
+    // A program whose coverage is known: only where it shows, and without blending where it is
+    // full over an opaque picture.
+    CoveredPart covered[kMaxCoveredParts];
+    const int coveredCount = own && own->coverage && r.mask != MaskMode::Writing
+                                 ? r.CoveredParts(*this, *own, quad.material, geometry, covered)
+                                 : -1;
+    if (coveredCount == 0) return false;
     // Mostly transparent pictures drawn scaled: only inside the rectangles around their ink.
     PixelRect scissors[kMaxInkScissors];
-    const int scissorCount = !nearest && blend && readsAtUv && t && r.mask != MaskMode::Writing
+    const int scissorCount = coveredCount < 0 && !nearest && blend && readsAtUv && t && r.mask != MaskMode::Writing
                                  ? InkScissors(geometry, *t, r.passWidth, r.passHeight, scissors)
                                  : 0;
     if (scissorCount < 0) return false;
@@ -1459,6 +1585,22 @@ bool Renderer::Draw(const Quad& quad) {
         for (int i = 0; i < geometry.indexCount; ++i)
             r.indices.push_back(static_cast<uint16_t>(base + geometry.indices[i]));
     };
+    if (coveredCount > 0) {
+        // One draw a part, each inside its own rectangle (they do not overlap).
+        const bool fullBlend = blend && (!own->opaqueWhereFull || !opaqueTexture || quad.color.a < 1.0f);
+        r.Flush();
+        glEnable(GL_SCISSOR_TEST);
+        for (int k = 0; k < coveredCount; ++k) {
+            const PixelRect& s = covered[k].rect;
+            r.batchBlend = covered[k].full ? fullBlend : blend;
+            glScissor(s.x, r.passTopRowFirst ? r.passHeight - s.y - s.h : s.y, s.w, s.h);
+            append();
+            r.Flush();
+        }
+        glDisable(GL_SCISSOR_TEST);
+        r.batchBlend = blend;
+        return true;
+    }
     if (scissorCount == 0) {
         append();
         return true;

@@ -84,6 +84,37 @@ struct ShaderDesc {
     bool keepsOpaque = false;
 };
 
+// Where a program's coverage is known on the CPU. Some programs multiply their picture's alpha
+// by a coverage that depends only on where the pixel lies in the target and on the material's
+// floats (a shape that grows with a `progress`). A function that mirrors it tells, cell by cell
+// of the target, where that coverage is 0 for every pixel (the quad would blend to what is under
+// it there: it is not drawn there) and where it is exactly 1 (the program's alpha is then as
+// without it: over an opaque picture, and when the rest of the program keeps it opaque, drawn
+// without blending, so that a rasteriser may drop what was drawn under it). Elsewhere, or when
+// it does not know, the quad is drawn as usual. The same vertices and a scissor rectangle a
+// part: the pixels drawn are exactly those of the whole quad.
+enum class Coverage : uint8_t { Partial, None, Full };
+
+struct CoverageGrid {
+    int width = 0, height = 0;  // the target, pixels
+    int columns = 0, rows = 0;  // cells of kCell × kCell pixels (the last ones cut to the target)
+    // Cells c0 … c1 - 1, r0 … r1 - 1 are asked for (those under the quad); others are not read.
+    int c0 = 0, r0 = 0, c1 = 0, r1 = 0;
+    bool flipped = false;         // cell rows run down the picture (top-row-first targets)
+    Coverage* cells = nullptr;    // columns × rows, row by row; the function writes the asked ones
+    static constexpr int kCell = 16;
+    // The pixels of a cell in the quads' coordinates (y up, origin at the bottom-left corner of
+    // the target), cut to the target: x0 … x1, y0 … y1 are the edges of its pixels (their
+    // centres lie half a pixel inside).
+    void Bounds(int column, int row, float& x0, float& y0, float& x1, float& y1) const;
+    Coverage& At(int column, int row) { return cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)]; }
+};
+
+class Renderer;
+// Fills the asked cells of `grid` for a quad of `material` (its floats as they are now); false
+// when the coverage is not known for these floats (the quad is then drawn whole).
+using CoverageFunction = bool (*)(const Renderer& renderer, MaterialId material, CoverageGrid& grid);
+
 struct MaterialDesc {
     ShaderId shader;  // none: the default program
     const char* label = nullptr;
@@ -167,6 +198,13 @@ public:
     // makes code per draw state has made it too. What later frames draw is unchanged by it.
     // False when the material is not valid.
     bool PrepareMaterial(MaterialId material, bool forMask = false);
+    // Gives a program the function that knows its coverage (see CoverageFunction); none takes
+    // it away. `opaqueWhereFull`: where the coverage is full, the program's alpha over an opaque
+    // picture with an opaque tint is opaque (what it draws there without the coverage keeps it).
+    void SetCoverage(ShaderId shader, CoverageFunction function, bool opaqueWhereFull);
+    // Draw calls issued to the driver so far (every batch and every scissored part). For tests
+    // and benches.
+    int DrawCalls() const;
     // Programs linked so far: the built-in ones, MakeShader's and every variant (failed ones
     // too). For tests and benches that check a frame compiled nothing.
     int ProgramsLinked() const;

@@ -49,6 +49,19 @@ bool DeclaresPragma(const std::string& source, std::string_view name) {
 
 bool DeclaresPointwise(const std::string& source) { return DeclaresPragma(source, "kn_pointwise"); }
 
+// The NAME of a line `#pragma kn_coverage NAME`; empty when there is none.
+std::string CoverageName(const std::string& source) {
+    std::istringstream lines(source);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string a, b, name;
+        words >> a >> b >> name;
+        if (a == "#pragma" && b == "kn_coverage") return name;
+    }
+    return {};
+}
+
 // Reads its picture only at v_uv: declared so, or pointwise.
 bool DeclaresReadsAtUv(const std::string& source) {
     return DeclaresPointwise(source) || DeclaresPragma(source, "kn_reads_at_uv");
@@ -152,6 +165,8 @@ ShaderId ShaderCache::Fragment(const std::string& path) {
                                        .keepsOpaque = DeclaresKeepsOpaque(source)});
         if (renderer_.State(shader) != ResourceState::Valid)
             Log::Error("render: program '" + path + "' did not compile; its images draw unfiltered");
+        else
+            Declared(shader, source, true);
     }
     programs_.emplace(path, shader);
     return shader;
@@ -199,11 +214,28 @@ MaterialId ShaderCache::MakeComposedMaterial(const std::string& path, const std:
                                            .readsAtUv = readsAtUv, .pointSampled = pointSampled});
             if (renderer_.State(shader) != ResourceState::Valid)
                 Log::Error("render: program '" + name + "' did not compile; drawn without the stage");
+            else
+                Declared(shader, program, DeclaresKeepsOpaque(stage));
         }
         found = composed_.emplace(key, shader).first;
     }
     if (renderer_.State(found->second) != ResourceState::Valid) return {};
     return renderer_.MakeMaterial({.shader = found->second, .label = label});
+}
+
+void ShaderCache::Declared(ShaderId shader, const std::string& source, bool opaqueWhereFull) {
+    std::string name = CoverageName(source);
+    if (name.empty()) return;
+    const auto found = coverage_.find(name);
+    if (found != coverage_.end()) renderer_.SetCoverage(shader, found->second, opaqueWhereFull);
+    covered_.push_back({shader, std::move(name), opaqueWhereFull});
+}
+
+void ShaderCache::DefineCoverage(const std::string& name, CoverageFunction function) {
+    if (function) coverage_[name] = function;
+    else coverage_.erase(name);
+    for (const Covered& c : covered_)
+        if (c.name == name) renderer_.SetCoverage(c.shader, function, c.opaqueWhereFull);
 }
 
 }  // namespace kn

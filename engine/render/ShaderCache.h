@@ -17,11 +17,15 @@
 // (ShaderDesc::pointSampled) lets a program that reads beside v_uv be point-sampled texel for
 // pixel (a composed program is when both parts read at v_uv or allow it), and
 // `#pragma kn_keeps_opaque` (ShaderDesc::keepsOpaque) says it is opaque over an opaque picture.
+// `#pragma kn_coverage NAME` says its alpha is its picture's (through Source(), filtered or not)
+// times the tint's times a coverage that the function defined under NAME knows (see
+// DefineCoverage and CoverageFunction); the declaration holds for the program composed too.
 //
 // Thread: the renderer's thread.
 #include <map>
 #include <utility>
 #include <string>
+#include <vector>
 
 #include "engine/render/Renderer.h"
 
@@ -65,11 +69,25 @@ public:
 
     int compileCount() const { return compileCount_; }
 
+    // The function that knows the coverage of programs declaring `#pragma kn_coverage NAME`,
+    // for those made already and those made later (alone or composed). Where the coverage is
+    // full a program alone keeps its picture's opacity; a composed one does when its stage keeps
+    // an opaque picture opaque. None takes it away.
+    void DefineCoverage(const std::string& name, CoverageFunction function);
+
 private:
     Renderer& renderer_;
     std::map<std::string, ShaderId> programs_;
     std::map<std::pair<std::string, std::string>, ShaderId> composed_;
     std::map<uint32_t, std::string> madeFrom_;  // material id -> program path
+    struct Covered {
+        ShaderId shader;
+        std::string name;  // of its `kn_coverage` declaration
+        bool opaqueWhereFull = false;
+    };
+    std::vector<Covered> covered_;  // programs made here that declare a coverage
+    std::map<std::string, CoverageFunction> coverage_;
+    void Declared(ShaderId shader, const std::string& source, bool opaqueWhereFull);
     int compileCount_ = 0;
 };
 

@@ -4,8 +4,10 @@
 #include <stdexcept>
 
 #include "engine/log/Log.h"
+#include "engine/ui/UiRenderer.h"
 #include "engine/ui/UiText.h"
 #include "system/effects/EffectKeys.h"
+#include "system/slideshow/RevealCoverage.h"
 #include "system/slideshow/ThemeImageChange.h"
 #include "system/text/ThemeText.h"
 
@@ -20,6 +22,8 @@ const std::string& Text(const std::optional<std::string>& s) {
 void TransitionManager::Awake() {
     if (!instance) instance = this;
     RegisterControlHandler("Copy", [this] { Copy(); });
+    // The transitions' programs draw their pictures only where their shapes show them.
+    if (kn::UiRenderer* ui = kn::UiRenderer::Current()) RevealCoverage::Define(ui->shaders());
 }
 
 void TransitionManager::DeSelectPreviousEffect() {

@@ -15,11 +15,15 @@ uniform float invert;
 // A clip sets all of these once: each draw runs only its own shape's code, with its direction,
 // edge and count folded in.
 #pragma kn_constant shape invert angle softness count
+// Its coverage is known on the CPU for the shapes with a distance edge (RevealCoverage in the
+// system: keep the two alike), so the picture is drawn only where it shows.
+#pragma kn_coverage reveal
 
 const float PI = 3.14159265;
 
 // Signed distances (negative inside) in width units, shapes of size r about the centre.
 float Heart(vec2 p, float r) {
+    if (r <= 0.0) return 1.0;  // no heart yet: the scaled distance below would be 0 everywhere
     p /= max(r, 1e-4);
     p.y += 0.55;
     p.x = abs(p.x);

@@ -1,0 +1,130 @@
+#include "system/slideshow/RevealCoverage.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/ShaderCache.h"
+
+namespace kinora {
+namespace {
+
+struct P {
+    double x, y;
+};
+double Length(P p) { return std::sqrt(p.x * p.x + p.y * p.y); }
+double Dot(P a, P b) { return a.x * b.x + a.y * b.y; }
+P Sub(P a, P b) { return {a.x - b.x, a.y - b.y}; }
+P Scaled(P a, double s) { return {a.x * s, a.y * s}; }
+
+// The program's shapes: signed distances (negative inside) in screen widths. Each one changes
+// by at most its Lipschitz bound (Shape::slope) per screen width moved, which is what lets a
+// whole cell be judged from its centre.
+double Heart(P p, double r) {
+    if (r <= 0.0) return 1.0;  // nothing yet (as the program: no shape of size 0)
+    p = Scaled(p, 1.0 / std::max(r, 1e-4));
+    p.y += 0.55;
+    p.x = std::fabs(p.x);
+    double d;
+    if (p.x + p.y > 1.0) {
+        d = Length(Sub(p, {0.25, 0.75})) - std::sqrt(2.0) / 4.0;
+    } else {
+        const P a = Sub(p, {0.0, 1.0});
+        const P b = Sub(p, Scaled({1.0, 1.0}, 0.5 * std::max(p.x + p.y, 0.0)));
+        const double sign = p.x - p.y > 0.0 ? 1.0 : (p.x - p.y < 0.0 ? -1.0 : 0.0);
+        d = std::sqrt(std::min(Dot(a, a), Dot(b, b))) * sign;
+    }
+    return d * r;
+}
+double Hexagon(P p, double r) {
+    const double kx = -0.866025404, ky = 0.5, kz = 0.577350269;
+    p = {std::fabs(p.x), std::fabs(p.y)};
+    const double fold = 2.0 * std::min(kx * p.x + ky * p.y, 0.0);
+    p = {p.x - fold * kx, p.y - fold * ky};
+    p = {p.x - std::clamp(p.x, -kz * r, kz * r), p.y - r};
+    return Length(p) * (p.y > 0.0 ? 1.0 : (p.y < 0.0 ? -1.0 : 0.0));
+}
+double Box(P d) { return Length({std::max(d.x, 0.0), std::max(d.y, 0.0)}) + std::min(std::max(d.x, d.y), 0.0); }
+double Cross(P p, double r) {
+    p = {std::fabs(p.x), std::fabs(p.y)};
+    const double arm = r * 0.38;
+    return std::min(Box(Sub(p, {r, arm})), Box(Sub(p, {arm, r})));
+}
+
+// The argument the program hands to Inside() for shape `k` at progress t (0 … 1), at a point c
+// from the screen's centre in screen widths; h is the screen's height over its width.
+struct Shape {
+    int k = -1;
+    double t = 0.0, h = 1.0, softness = 0.0;
+    double far = 0.0;              // centre to corner
+    double dirX = 1.0, dirY = 0.0, extent = 0.5;  // the straight sweep's direction
+    double slope = 1.0;            // Lipschitz bound of Edge()
+
+    bool Known() const { return k == 0 || k == 1 || k == 2 || k == 3 || k == 4 || k == 8 || k == 10 || k == 11 || k == 12; }
+    double Edge(P c) const {
+        switch (k) {
+        case 0: {
+            const double d = (c.x * dirX + c.y * dirY + extent) / (2.0 * extent);
+            return d - (t * (1.0 + 2.0 * softness) - softness);
+        }
+        case 1: return Length(c) - t * (far + softness);
+        case 2: return (std::max(std::fabs(c.x) / 0.5, std::fabs(c.y) / (0.5 * h)) - t * (1.0 + softness * 2.0)) * 0.5;
+        case 3: return std::fabs(c.x) - t * (0.5 + softness);
+        case 4: return std::fabs(c.y) - t * (0.5 * h + softness);
+        case 8: return Heart(c, t * far * 2.3);
+        case 10: return std::fabs(c.x) + std::fabs(c.y) - t * (0.5 + 0.5 * h + softness);
+        case 11: return Hexagon(c, t * far * 0.97);
+        case 12: return Cross(c, t * far * 1.35);
+        default: return 0.0;
+        }
+    }
+};
+
+}  // namespace
+
+bool RevealCoverage::Cells(const kn::Renderer& renderer, kn::MaterialId material, kn::CoverageGrid& grid) {
+    auto value = [&](const char* name) { return static_cast<double>(renderer.GetFloat(material, name, 0.0f)); };
+    const double shape = value("shape"), invert = value("invert"), angle = value("angle");
+    const double softness = value("softness"), progress = value("progress");
+    if (!std::isfinite(shape) || !std::isfinite(invert) || !std::isfinite(angle) || !std::isfinite(softness) ||
+        !std::isfinite(progress) || grid.width < 1 || grid.height < 1)
+        return false;
+    Shape s;
+    s.k = static_cast<int>(shape + 0.5);
+    if (!s.Known()) return false;
+    const bool inverted = invert > 0.5;
+    const double t = std::clamp(progress, 0.0, 1.0);
+    s.t = inverted ? 1.0 - t : t;
+    const double w = grid.width;
+    s.h = static_cast<double>(grid.height) / w;
+    s.softness = softness;
+    s.far = Length({0.5, 0.5 * s.h});
+    const double a = angle * 3.14159265 / 180.0;
+    s.dirX = std::cos(a);
+    s.dirY = std::sin(a);
+    s.extent = std::fabs(s.dirX) * 0.5 + std::fabs(s.dirY) * s.h * 0.5;
+    if (s.k == 0) s.slope = 1.0 / (2.0 * s.extent);
+    if (s.k == 2) s.slope = std::max(1.0, 1.0 / s.h);
+    if (s.k == 10) s.slope = std::sqrt(2.0);
+    // Inside() is exactly 0 from half the edge's width out, exactly 1 from half its width in; a
+    // pixel and a half more on both sides for the program's float maths.
+    const double half = std::max(softness, 0.0015) * 0.5 + 1.5 / w;
+    for (int row = grid.r0; row < grid.r1; ++row)
+        for (int column = grid.c0; column < grid.c1; ++column) {
+            float x0, y0, x1, y1;
+            grid.Bounds(column, row, x0, y0, x1, y1);
+            // The cell's pixel centres, from the screen's centre, in screen widths.
+            const P centre{((x0 + x1) * 0.5 - w * 0.5) / w, ((y0 + y1) * 0.5 - grid.height * 0.5) / w};
+            const double reach = s.slope * Length({(x1 - x0 - 1.0) * 0.5 / w, (y1 - y0 - 1.0) * 0.5 / w});
+            const double edge = s.Edge(centre);
+            kn::Coverage c = kn::Coverage::Partial;
+            if (edge - reach >= half) c = kn::Coverage::None;
+            else if (edge + reach <= -half) c = kn::Coverage::Full;
+            if (inverted && c != kn::Coverage::Partial) c = c == kn::Coverage::None ? kn::Coverage::Full : kn::Coverage::None;
+            grid.At(column, row) = c;
+        }
+    return true;
+}
+
+void RevealCoverage::Define(kn::ShaderCache& shaders) { shaders.DefineCoverage(kName, &RevealCoverage::Cells); }
+
+}  // namespace kinora
