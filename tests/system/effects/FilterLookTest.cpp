@@ -4,6 +4,7 @@
 // build/filters-contact-sheet.png, for people to judge them by eye.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -268,6 +269,77 @@ TEST_F(FilterLookTest, GrainFiltersAddFineGrainOfTheirStrength) {
     }
     renderer_->DestroyRenderTarget(target);
     renderer_->DestroyTexture(picture);
+}
+
+// vintage's tone written out step by step (as its program's comment describes it) against the
+// program, over flat colours at the music's quietest and loudest fade: in the middle of the
+// frame (no vignette) and in a corner (the darkest vignette). Block means, so that the grain
+// (zero-mean) drops out; within a level.
+TEST_F(FilterLookTest, VintageGivesItsToneChainStepByStep) {
+    struct Rgb {
+        double r, g, b;
+    };
+    auto reference = [](Rgb c, double fade, double u, double v) {
+        const Rgb sepia{0.393 * c.r + 0.769 * c.g + 0.189 * c.b, 0.349 * c.r + 0.686 * c.g + 0.168 * c.b,
+                        0.272 * c.r + 0.534 * c.g + 0.131 * c.b};
+        auto mix = [](double a, double b, double t) { return a + (b - a) * t; };
+        const double warm[3] = {0.06, 0.03, -0.02}, paper[3] = {0.93, 0.86, 0.72};
+        const double in[3] = {c.r, c.g, c.b}, toned[3] = {sepia.r, sepia.g, sepia.b};
+        const double dx = u - 0.5, dy = (v - 0.5) * 0.8;
+        const double t = std::clamp((std::sqrt(dx * dx + dy * dy) * 1.2 - 0.2) / 0.55, 0.0, 1.0);
+        const double vignette = 1.0 - 0.45 * t * t * (3.0 - 2.0 * t);
+        Rgb out{};
+        double* o[3] = {&out.r, &out.g, &out.b};
+        for (int i = 0; i < 3; ++i) {
+            double col = mix(in[i], toned[i], 0.55);
+            col = mix(0.5, col, 0.82) + warm[i];
+            col = mix(col, paper[i], 0.12 + fade * 0.6);
+            *o[i] = std::clamp(col * vignette, 0.0, 1.0) * 255.0;
+        }
+        return out;
+    };
+    const Rgb colours[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {110 / 255.0, 110 / 255.0, 110 / 255.0},
+                           {1, 1, 1}, {0, 0, 0}, {200 / 255.0, 120 / 255.0, 40 / 255.0}};
+    const kn::MaterialId material = shaders_->MakeMaterial(FilterMaterials::ProgramPath(FilterEffect::vintage));
+    const kn::RenderTargetId target = renderer_->MakeRenderTarget({.width = kWidth, .height = kHeight});
+    constexpr int kSide = 40;
+    const int blocks[2][2] = {{kWidth / 2 - kSide / 2, kHeight / 2 - kSide / 2}, {8, 8}};
+    for (const Rgb& c : colours)
+        for (const double fade : {0.0, 0.5}) {
+            SCOPED_TRACE(testing::Message() << "colour " << c.r << "," << c.g << "," << c.b << " fade " << fade);
+            kn::Image flat = kn::Image::Blank(kWidth, kHeight);
+            const uint8_t bytes[4] = {static_cast<uint8_t>(std::lround(c.r * 255)), static_cast<uint8_t>(std::lround(c.g * 255)),
+                                      static_cast<uint8_t>(std::lround(c.b * 255)), 255};
+            for (size_t i = 0; i < flat.pixels.size(); ++i) flat.pixels[i] = bytes[i % 4];
+            const kn::TextureId picture = renderer_->MakeTextureFrom(flat);
+            renderer_->SetFloat(material, "_ColorFilters_Fade_1", static_cast<float>(fade));
+            renderer_->BeginPass({.target = target, .clearColor = kn::Color::Black()});
+            kn::Quad q;
+            q.size = {kWidth, kHeight};
+            q.texture = picture;
+            q.material = material;
+            renderer_->Draw(q);
+            renderer_->EndPass();
+            kn::Image frame;
+            ASSERT_TRUE(renderer_->ReadPixels(target, frame));
+            const Rgb exact{bytes[0] / 255.0, bytes[1] / 255.0, bytes[2] / 255.0};
+            for (const auto& block : blocks) {
+                double drawn[3] = {}, expected[3] = {};
+                for (int y = block[1]; y < block[1] + kSide; ++y)
+                    for (int x = block[0]; x < block[0] + kSide; ++x) {
+                        const auto p = frame.Pixel(x, y);
+                        const Rgb e = reference(exact, fade, (x + 0.5) / kWidth, (y + 0.5) / kHeight);
+                        drawn[0] += p[0], drawn[1] += p[1], drawn[2] += p[2];
+                        expected[0] += e.r, expected[1] += e.g, expected[2] += e.b;
+                    }
+                for (int i = 0; i < 3; ++i)
+                    EXPECT_NEAR(drawn[i] / (kSide * kSide), expected[i] / (kSide * kSide), 1.0)
+                        << "channel " << i << " of the block at " << block[0] << "," << block[1];
+            }
+            renderer_->DestroyTexture(picture);
+        }
+    renderer_->DestroyRenderTarget(target);
+    renderer_->DestroyMaterial(material);
 }
 
 TEST_F(FilterLookTest, AContactSheetOfAllFiltersIsWritten) {
