@@ -1,5 +1,6 @@
 #include "desktop/media/VideoEncoder.h"
 
+#include "desktop/media/EncoderMemory.h"
 #include "desktop/media/Ffmpeg.h"
 #include "desktop/media/FrameQueue.h"
 
@@ -284,6 +285,9 @@ VideoEncoder::~VideoEncoder() { Abandon(); }
 bool VideoEncoder::Open(const std::string& outputPath, const VideoEncoderSettings& settings) {
     Abandon();
     Ffmpeg::RouteLogs();
+    // Before x264 makes its first frame buffers (see EncoderMemory.h); once for the process.
+    static const bool smallPages = DeclineRequestedHugePages(SystemHugePageMode());
+    (void)smallPages;
     impl_ = std::make_unique<Impl>();
     impl_->settings = settings;
     impl_->outputPath = outputPath;
