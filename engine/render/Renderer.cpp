@@ -1496,7 +1496,7 @@ bool Renderer::Draw(const Quad& quad) {
         return false;
     }
     // Culled: what cannot change a pixel. A material's program may ignore the tint, so a
-    // transparent quad with a material is still drawn.
+    // transparent quad with a material is drawn unless its program says otherwise (below).
     if (quad.color.a <= 0.0f && !quad.material) return false;
     QuadGeometry geometry;
     if (!geometry.Build(quad)) return false;
@@ -1514,6 +1514,17 @@ bool Renderer::Draw(const Quad& quad) {
         opaqueTexture = t->opaque;
     }
     if (quad.material && r.materials.State(quad.material.id) != ResourceState::Valid) return false;
+    bool keepsOpaque = true, readsAtUv = true, pointSampled = true;
+    const Program* own = nullptr;
+    if (const Material* m = quad.material ? r.materials.GetValid(quad.material.id) : nullptr)
+        if ((own = r.programs.GetValid(m->shader.id))) {
+            keepsOpaque = own->keepsOpaque;
+            readsAtUv = own->readsAtUv;
+            pointSampled = own->pointSampled;
+        }
+    // A transparent quad whose program's alpha is the tint's times its own (pointwise, kept
+    // opaque, or of a known coverage) changes no pixel either.
+    if (quad.color.a <= 0.0f && own && (own->keepsOpaque || own->coverage)) return false;
     if (r.mask == MaskMode::Writing) {
         // A shape that passes the alpha test everywhere over the whole target lets everything
         // through: no stencil is written for it, and the content is drawn without the test
@@ -1531,14 +1542,6 @@ bool Renderer::Draw(const Quad& quad) {
     // it, the same pixels with blending off, which spares the rasteriser reading the target.
     // Drawn texel for pixel, a picture that its program reads only at v_uv (pointwise or not),
     // or allows point sampling, is point-sampled.
-    bool keepsOpaque = true, readsAtUv = true, pointSampled = true;
-    const Program* own = nullptr;
-    if (const Material* m = quad.material ? r.materials.GetValid(quad.material.id) : nullptr)
-        if ((own = r.programs.GetValid(m->shader.id))) {
-            keepsOpaque = own->keepsOpaque;
-            readsAtUv = own->readsAtUv;
-            pointSampled = own->pointSampled;
-        }
     const bool blend = !keepsOpaque || !opaqueTexture || quad.color.a < 1.0f || r.mask == MaskMode::Writing;
     if (r.clearPending) {
         // An opaque first quad over the whole target writes every pixel: the clear would be

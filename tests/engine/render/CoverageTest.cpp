@@ -206,5 +206,48 @@ TEST_F(RenderTest, WhereTheCoverageIsFullTheQuadReplacesWhatIsUnderIt) {
     }
 }
 
+// A quad with a transparent tint is left out when its program's alpha is the tint's times its
+// own (pointwise, kept opaque, or of a known coverage: a fade's first frame, a group faded out);
+// a program that declares nothing may ignore the tint and is still drawn.
+TEST_F(RenderTest, TransparentQuadsOfProgramsThatKeepTheTintsAlphaAreLeftOut) {
+    constexpr const char* kIgnoresTint = R"(#version 300 es
+precision mediump float;
+uniform sampler2D kn_MainTex;
+in vec2 v_uv;
+out vec4 color;
+void main() { color = vec4(texture(kn_MainTex, v_uv).rgb, 1.0); }
+)";
+    const std::vector<uint8_t> pixels = Picture(64, false);
+    TextureId picture = renderer_->MakeTexture({.width = 64, .height = 64, .pixels = pixels.data()});
+    RenderTargetId target = renderer_->MakeRenderTarget({.width = 64, .height = 64});
+    const ShaderId covered = renderer_->MakeShader({.fragmentSource = kHalfPlanes});
+    renderer_->SetCoverage(covered, HalfPlanes, true);
+    struct Case {
+        const char* name;
+        ShaderId shader;
+        bool drawn;
+    };
+    for (const Case& c : {Case{"pointwise", renderer_->MakeShader({.fragmentSource = kIgnoresTint, .pointwise = true}), false},
+                          Case{"kept opaque", renderer_->MakeShader({.fragmentSource = kIgnoresTint, .keepsOpaque = true}), false},
+                          Case{"known coverage", covered, false},
+                          Case{"undeclared", renderer_->MakeShader({.fragmentSource = kIgnoresTint}), true}}) {
+        SCOPED_TRACE(c.name);
+        const MaterialId m = renderer_->MakeMaterial({.shader = c.shader});
+        renderer_->SetFloat(m, "edgeX", 100);
+        renderer_->SetFloat(m, "edgeY", 100);
+        renderer_->BeginPass({.target = target, .clearColor = {0, 0, 1, 1}});
+        Quad q = ColorQuad(0, 0, 64, 64, {1, 1, 1, 0});
+        q.texture = picture;
+        q.material = m;
+        EXPECT_EQ(renderer_->Draw(q), c.drawn);
+        renderer_->EndPass();
+        Image image;
+        ASSERT_TRUE(renderer_->ReadPixels(target, image));
+        // The undeclared program ignores the tint: the picture shows (texel (32, 10)).
+        EXPECT_TRUE(Near(image.Pixel(32, 10), c.drawn ? std::array<int, 4>{127, 39, 200, 255} : kBlue, 1));
+        renderer_->DestroyMaterial(m);
+    }
+}
+
 }  // namespace
 }  // namespace kn::test

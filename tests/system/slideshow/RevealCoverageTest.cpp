@@ -71,7 +71,7 @@ TEST_F(RevealCoverageTest, KnownShapesDrawExactlyAsTheWholeProgram) {
         for (const Reveal& r : kKnown)
             for (float invert : {0.0f, 1.0f}) {
                 bool used = false;
-                for (float progress : {-0.1f, 0.0f, 0.04f, 0.35f, 0.8f, 1.0f}) {
+                for (float progress : {-0.1f, 0.0f, 0.04f, 0.35f, 0.6f, 0.8f, 1.0f}) {
                     SCOPED_TRACE("shape " + std::to_string(r.shape) + " at " + std::to_string(r.angle) + " degrees, invert " +
                                  std::to_string(invert) + ", progress " + std::to_string(progress));
                     int calls = 0;
