@@ -1400,6 +1400,24 @@ bool Renderer::PrepareMaterial(MaterialId material, bool forMask) {
             Draw(quad);
             r.Flush();  // one draw a state
         }
+    // A program of known coverage draws its full parts without blending: that state too (drawn
+    // whole here, whatever its coverage on this tiny target says).
+    if (program->coverage && program->opaqueWhereFull) {
+        const CoverageFunction coverage = program->coverage;
+        const bool keepsOpaque = program->keepsOpaque;
+        program->coverage = nullptr;
+        program->keepsOpaque = true;
+        for (const float side : {3.0f, 4.0f}) {
+            Quad quad;
+            quad.size = {side, side};
+            quad.texture = r.warmPicture;
+            quad.material = material;
+            Draw(quad);
+            r.Flush();
+        }
+        program->coverage = coverage;
+        program->keepsOpaque = keepsOpaque;
+    }
     EndPass();
     return true;
 }

@@ -15,8 +15,10 @@
 // test stays quick under the sanitizers; nothing here depends on the size.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +83,57 @@ TEST(SteadyFrameAllocation, TheEditingScreenWithEveryEffectAllocatesNothingOnceT
     const long before = kn::test::Allocations();
     auto counted = std::make_unique<int>(1);  // the counter does see allocations
     EXPECT_GT(kn::test::Allocations(), before);
+}
+
+// The driver makes its code for each program and draw state while the theme loads (the
+// programs' warm-up draws), not in the first frame of a transition: a frame in which a
+// transition starts allocates about as little as any other (making a rasteriser's code takes
+// tens of thousands of allocations in its compiler). The driver's cache of made code on disk is
+// off, so that every run makes it. Blended, unblended (where a reveal covers) and masked states
+// of the demo theme's heart, page turn and card over the vintage filter.
+TEST(SteadyFrameAllocation, NoTransitionFrameMakesDriverCodeAfterTheLoad) {
+    std::string error;
+    setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
+    if (!kn::HeadlessGpuContext::DisplayAvailable(&error)) GTEST_SKIP() << "no EGL display: " << error;
+    kn::Log::SetConsoleEnabled(false);
+    std::optional<PluginResponse> theme = LoadThemeFile(std::string(KINORA_BUILD_EXAMPLES) + "/demo-theme.json", error);
+    ASSERT_TRUE(theme) << error;
+    ASSERT_TRUE(theme->imageList);
+    for (ImageList& picture : *theme->imageList) picture.text = "";
+    theme->particle.reset(), theme->particlePath.reset();
+    theme->equalizer.reset(), theme->equalizerPath.reset();
+    theme->frame.reset(), theme->framePath.reset();
+    theme->overlay.reset(), theme->overlayPath.reset();
+    std::optional<std::string> catalogue = LoadCatalogueFile(DefaultCataloguePath(), error);
+    ASSERT_TRUE(catalogue) << error;
+    RuntimeOptions options;
+    options.screenWidth = 180;
+    options.screenHeight = 320;
+    options.drawOnlyWhatIsTaken = false;
+    std::unique_ptr<SystemRuntime> rt = SystemRuntime::Create(options, error);
+    ASSERT_TRUE(rt) << error;
+    HostSession session(*rt, nullptr);
+    ASSERT_TRUE(session.OpenTheme(*catalogue, theme->ToJson(), error)) << error;
+    rt->ui().SetScreenShown(true);
+    rt->ui().SetMainCameraOnScreen(true);
+    const kn::AnimationPlayer* animator = TransitionManager::instance->transitionAnimator.get();
+    ASSERT_NE(animator, nullptr);
+    constexpr long kDriverCode = 5000;  // far above a frame's own, far below a compile's
+    std::set<std::string> seen;
+    std::string heavy;
+    kn::Engine& engine = rt->engine();
+    for (int frame = 0; frame < 600 && seen.size() < 3; ++frame) {
+        const long before = kn::test::Allocations();
+        engine.Step();
+        const long made = kn::test::Allocations() - before;
+        const std::string clip(animator->CurrentClip());
+        if (clip.empty()) continue;
+        seen.insert(clip);
+        if (made > kDriverCode) heavy += " " + clip + " at frame " + std::to_string(frame) + ": " + std::to_string(made) + ";";
+    }
+    unsetenv("MESA_SHADER_CACHE_DISABLE");
+    EXPECT_EQ(seen.size(), 3u) << "every transition of the theme played";
+    EXPECT_TRUE(heavy.empty()) << "transition frames that made driver code:" << heavy;
 }
 
 }  // namespace
