@@ -528,6 +528,35 @@ int InkScissors(const QuadGeometry& g, const Texture& t, int width, int height, 
     return count;
 }
 
+// The pixels an upright rectangle covers, clipped to the target (w × h): those whose centres
+// lie inside it. False when the quad is not an upright rectangle, or an edge lies so near a
+// row or column of pixel centres that the rasteriser's own rounding and tie rule decide.
+bool UprightRectPixels(const QuadGeometry& g, int width, int height, PixelRect& out) {
+    if (g.vertexCount != 4) return false;
+    const QuadVertex &a = g.vertices[0], &b = g.vertices[1], &c = g.vertices[2], &d = g.vertices[3];
+    // a→b and d→c along x, a→d and b→c along y (or the other way round).
+    const bool alongX = a.y == b.y && d.y == c.y && a.x == d.x && b.x == c.x;
+    const bool alongY = a.x == b.x && d.x == c.x && a.y == d.y && b.y == c.y;
+    if (!alongX && !alongY) return false;
+    const float x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
+    const float y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
+    constexpr double kNearCentre = 1.0 / 64.0;  // well above the rasteriser's 1/256 snapping
+    auto firstCentreAbove = [&](float edge, int& pixel) {
+        const double e = static_cast<double>(edge) - 0.5;
+        if (std::fabs(e - std::round(e)) < kNearCentre) return false;
+        pixel = static_cast<int>(std::ceil(e));  // the first pixel whose centre is above the edge
+        return true;
+    };
+    int i0, i1, j0, j1;
+    if (!firstCentreAbove(x0, i0) || !firstCentreAbove(x1, i1) || !firstCentreAbove(y0, j0) ||
+        !firstCentreAbove(y1, j1))
+        return false;
+    i0 = std::clamp(i0, 0, width), i1 = std::clamp(i1, 0, width);
+    j0 = std::clamp(j0, 0, height), j1 = std::clamp(j1, 0, height);
+    out = {i0, j0, std::max(0, i1 - i0), std::max(0, j1 - j0)};
+    return true;
+}
+
 // An axis-aligned rectangle over the whole target (w × h pixels).
 bool CoversTarget(const QuadGeometry& g, int width, int height) {
     if (g.vertexCount != 4) return false;
@@ -584,6 +613,15 @@ struct Renderer::Impl {
     // drawn covers the whole target (then the content needs no stencil test at all).
     bool maskStencil = false;
     bool maskCoversAll = false;
+    // A mask whose one shape is an upright rectangle that passes the alpha test everywhere
+    // clips its content with the scissor instead of the stencil: the same pixels (those whose
+    // centres the rectangle covers), without the stencil's clear, its framebuffer or its test.
+    // While written, the shape is held back (maskRectQuad) in case a second one follows; in
+    // the content, maskScissor is on and maskRect is the scissor (the quads' coordinates).
+    bool maskRectPending = false;
+    bool maskScissor = false;
+    Quad maskRectQuad;
+    PixelRect maskRect;
     std::vector<QuadVertex> vertices;
     std::vector<uint16_t> indices;
     GLuint batchTexture = 0;
@@ -713,6 +751,11 @@ struct Renderer::Impl {
         glStencilFunc(GL_ALWAYS, 1, 0xFF);
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    }
+
+    // The scissor to a rectangle in the quads' coordinates (rows counted from the pass's bottom).
+    void SetScissor(const PixelRect& s) const {
+        glScissor(s.x, passTopRowFirst ? passHeight - s.y - s.h : s.y, s.w, s.h);
     }
 
     void BindPassFramebuffer(GLuint framebuffer) {
@@ -1553,6 +1596,21 @@ bool Renderer::Draw(const Quad& quad) {
             return true;
         }
         if (r.maskCoversAll) return true;  // nothing to add to a shape that is everything
+        if (!r.maskStencil && !quad.material && opaqueTexture && quad.color.a > kMaskClip) {
+            PixelRect rect;
+            if (!r.maskRectPending && UprightRectPixels(geometry, r.passWidth, r.passHeight, rect)) {
+                r.maskRectPending = true;
+                r.maskRect = rect;
+                r.maskRectQuad = quad;
+                return true;
+            }
+        }
+        if (r.maskRectPending) {
+            // A second shape: both go into the stencil after all.
+            r.maskRectPending = false;
+            r.StartMaskStencil();
+            Draw(r.maskRectQuad);
+        }
         r.StartMaskStencil();
     }
     // A program that keeps the picture's alpha (the built-in ones, pointwise materials) or at
@@ -1630,12 +1688,20 @@ bool Renderer::Draw(const Quad& quad) {
     r.Flush();
     glEnable(GL_SCISSOR_TEST);
     for (int k = 0; k < scissorCount; ++k) {
-        const PixelRect& s = scissors[k];
-        glScissor(s.x, r.passTopRowFirst ? r.passHeight - s.y - s.h : s.y, s.w, s.h);
+        PixelRect s = scissors[k];
+        if (r.maskScissor) {  // inside a rectangle mask: both rectangles at once
+            const PixelRect& m = r.maskRect;
+            const int x0 = std::max(s.x, m.x), y0 = std::max(s.y, m.y);
+            const int x1 = std::min(s.x + s.w, m.x + m.w), y1 = std::min(s.y + s.h, m.y + m.h);
+            if (x1 <= x0 || y1 <= y0) continue;
+            s = {x0, y0, x1 - x0, y1 - y0};
+        }
+        r.SetScissor(s);
         append();
         r.Flush();
     }
-    glDisable(GL_SCISSOR_TEST);
+    if (r.maskScissor) r.SetScissor(r.maskRect);
+    else glDisable(GL_SCISSOR_TEST);
     return true;
 }
 
@@ -1669,6 +1735,8 @@ void Renderer::BeginMask() {
     r.mask = MaskMode::Writing;
     r.maskStencil = false;
     r.maskCoversAll = false;
+    r.maskRectPending = false;
+    r.maskScissor = false;
 }
 
 void Renderer::BeginMaskedContent() {
@@ -1677,6 +1745,16 @@ void Renderer::BeginMaskedContent() {
         if (r.inPass && r.passHasStencil) Log::Error("render: BeginMaskedContent without BeginMask is ignored");
         return;
     }
+    if (r.maskRectPending && !r.maskCoversAll) {
+        r.Flush();
+        r.maskRectPending = false;
+        r.maskScissor = true;
+        r.mask = MaskMode::Content;
+        glEnable(GL_SCISSOR_TEST);
+        r.SetScissor(r.maskRect);
+        return;
+    }
+    r.maskRectPending = false;
     // No shape at all: an empty stencil, so that nothing shows.
     if (!r.maskCoversAll) r.StartMaskStencil();
     r.Flush();
@@ -1700,9 +1778,12 @@ void Renderer::EndMask() {
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
     glDisable(GL_STENCIL_TEST);
+    if (r.maskScissor) glDisable(GL_SCISSOR_TEST);
     r.BindPassFramebuffer(r.passColorFramebuffer);
     r.maskStencil = false;
     r.maskCoversAll = false;
+    r.maskRectPending = false;
+    r.maskScissor = false;
 }
 
 }  // namespace kn

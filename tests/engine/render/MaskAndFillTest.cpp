@@ -114,7 +114,8 @@ TEST_F(RenderTest, TheDefaultTargetIsDrawnWithItsStencilOnlyWhileAMaskNeedsIt) {
         renderer_->Draw(ColorQuad(0, 0, 64, 64, {0, 0, 1, 1}));  // blue everywhere first
         EXPECT_EQ(bound(), colorOnly);
         renderer_->BeginMask();
-        renderer_->Draw(ColorQuad(0, 0, 32, 64, Color::White()));  // the left half
+        renderer_->Draw(ColorQuad(0, 0, 16, 64, Color::White()));  // the left half, in two shapes
+        renderer_->Draw(ColorQuad(16, 0, 16, 64, Color::White()));
         EXPECT_EQ(bound(), withStencil);
         renderer_->BeginMaskedContent();
         renderer_->Draw(ColorQuad(0, 0, 64, 64, {0, 1, 0, 1}));
@@ -137,6 +138,77 @@ TEST_F(RenderTest, TheDefaultTargetIsDrawnWithItsStencilOnlyWhileAMaskNeedsIt) {
         EXPECT_TRUE(Near(At(image, 16, 4), {128, 255, 128, 255}, 3));  // half white over green
         EXPECT_TRUE(Near(At(image, 48, 4), {128, 128, 255, 255}, 3));  // half white over blue
     }
+}
+
+// A mask whose one shape is an upright rectangle clips with the scissor instead of the
+// stencil: the content shows on exactly the pixels it shows on through the stencil (here the
+// same rectangle in two shapes, which the stencil takes), whatever the rectangle's edges, on
+// both kinds of target, with scaled pictures drawn in rectangles of their own (ink) inside it.
+TEST_F(RenderTest, AnUprightRectangleMaskShowsWhatTheStencilShows) {
+    struct Case {
+        const char* name;
+        float x, y, w, h;
+        bool scissor;  // clipped with the scissor (else the stencil: ties, no shape drawn)
+    };
+    const Case cases[] = {
+        {"WholePixels", 8, 8, 40, 24, true},
+        {"Fractions", 7.3f, 9.8f, 40.45f, 21.1f, true},
+        {"NearlyOnPixelCentres", 7.49f, 9.52f, 40.0f, 21.0f, false},
+        {"ExactlyOnPixelCentres", 7.5f, 9.5f, 40.0f, 21.0f, false},
+        {"PastTheTarget", -20.25f, 30.6f, 200, 200, true},
+        {"ThinnerThanAPixel", 20.1f, 4, 0.3f, 50, true},
+        {"OutsideTheTarget", 70, 10, 20, 20, false},
+    };
+    // A mostly transparent picture drawn scaled over the content (ink rectangles inside the mask).
+    Image sprite = Image::Blank(64, 64);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) sprite.SetPixel(x, y, x < 6 && y >= 58 ? std::array<uint8_t, 4>{255, 255, 0, 255} : std::array<uint8_t, 4>{0, 0, 0, 0});
+    const TextureId ink = renderer_->MakeTextureFrom(sprite);
+    const RenderTargetId offscreen = renderer_->MakeRenderTarget({.width = 64, .height = 64});
+    // Large enough for the picture to be drawn in ink rectangles (the mask's rectangle cuts them).
+    const RenderTargetId large = renderer_->MakeRenderTarget({.width = 320, .height = 320});
+    for (RenderTargetId target : {RenderTargetId{}, offscreen, large})
+        for (Case c : cases) {
+            SCOPED_TRACE(std::string(!target ? "default target, " : target == large ? "large target, " : "render target, ") + c.name);
+            const float k = target == large ? 5.0f : 1.0f, side = 64 * k;
+            c.x *= k, c.y *= k, c.w *= k, c.h *= k;
+            auto draw = [&](bool split) {
+                renderer_->BeginPass({.target = target, .clearColor = Color::Black()});
+                renderer_->Draw(ColorQuad(0, 0, side, side, {0, 0, 1, 1}));
+                renderer_->BeginMask();
+                if (split) {
+                    renderer_->Draw(ColorQuad(c.x, c.y, c.w * 0.5f, c.h, Color::White()));
+                    renderer_->Draw(ColorQuad(c.x + c.w * 0.5f, c.y, c.w * 0.5f, c.h, Color::White()));
+                } else {
+                    renderer_->Draw(ColorQuad(c.x, c.y, c.w, c.h, Color::White()));
+                }
+                renderer_->BeginMaskedContent();
+                if (!target && !split) {
+                    GLint bound = -1;
+                    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+                    EXPECT_EQ(bound == static_cast<GLint>(context_->ColorOnlyFramebuffer()), c.scissor);
+                }
+                renderer_->Draw(ColorQuad(0, 0, side, side, {0, 1, 0, 1}));
+                Quad q;
+                q.position = {2 * k, 2 * k};
+                q.size = {320 * k, 320 * k};  // the yellow corner (bottom left) lands over 2 … 32 (× k)
+                q.texture = ink;
+                renderer_->Draw(q);
+                renderer_->Draw(ColorQuad(0, 0, side, side, {1, 0, 0, 0.5f}));  // still inside the mask
+                renderer_->EndMask();
+                renderer_->Draw(ColorQuad(0, 0, side, 4, {1, 1, 1, 0.5f}));  // unmasked again
+                renderer_->EndPass();
+                Image image;
+                EXPECT_TRUE(target ? renderer_->ReadPixels(target, image) : renderer_->ReadDefaultTarget(image));
+                return image;
+            };
+            const Image scissored = draw(false);
+            const Image stencilled = draw(true);
+            EXPECT_TRUE(scissored.pixels == stencilled.pixels);
+        }
+    renderer_->DestroyRenderTarget(offscreen);
+    renderer_->DestroyRenderTarget(large);
+    renderer_->DestroyTexture(ink);
 }
 
 // Shapes over the whole target need no stencil; what shows must be the same as with one.
