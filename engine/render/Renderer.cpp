@@ -417,6 +417,14 @@ bool TrimToInk(QuadGeometry& g, const Texture& t) {
 // coordinates: row y spans y … y + 1).
 struct PixelRect {
     int x = 0, y = 0, w = 0, h = 0;
+    // `r` cut to this rectangle; false when nothing of it is left.
+    bool Clip(PixelRect& r) const {
+        const int x0 = std::max(x, r.x), y0 = std::max(y, r.y);
+        const int x1 = std::min(x + w, r.x + r.w), y1 = std::min(y + h, r.y + r.h);
+        if (x1 <= x0 || y1 <= y0) return false;
+        r = {x0, y0, x1 - x0, y1 - y0};
+        return true;
+    }
 };
 constexpr int kMaxInkScissors = 16;
 constexpr long kMinInkScissorSaving = 128 * 128;  // pixels left out, at least
@@ -1670,13 +1678,15 @@ bool Renderer::Draw(const Quad& quad) {
         r.Flush();
         glEnable(GL_SCISSOR_TEST);
         for (int k = 0; k < coveredCount; ++k) {
-            const PixelRect& s = covered[k].rect;
+            PixelRect s = covered[k].rect;
+            if (r.maskScissor && !r.maskRect.Clip(s)) continue;  // inside a rectangle mask: both
             r.batchBlend = covered[k].full ? fullBlend : blend;
-            glScissor(s.x, r.passTopRowFirst ? r.passHeight - s.y - s.h : s.y, s.w, s.h);
+            r.SetScissor(s);
             append();
             r.Flush();
         }
-        glDisable(GL_SCISSOR_TEST);
+        if (r.maskScissor) r.SetScissor(r.maskRect);
+        else glDisable(GL_SCISSOR_TEST);
         r.batchBlend = blend;
         return true;
     }
@@ -1689,13 +1699,7 @@ bool Renderer::Draw(const Quad& quad) {
     glEnable(GL_SCISSOR_TEST);
     for (int k = 0; k < scissorCount; ++k) {
         PixelRect s = scissors[k];
-        if (r.maskScissor) {  // inside a rectangle mask: both rectangles at once
-            const PixelRect& m = r.maskRect;
-            const int x0 = std::max(s.x, m.x), y0 = std::max(s.y, m.y);
-            const int x1 = std::min(s.x + s.w, m.x + m.w), y1 = std::min(s.y + s.h, m.y + m.h);
-            if (x1 <= x0 || y1 <= y0) continue;
-            s = {x0, y0, x1 - x0, y1 - y0};
-        }
+        if (r.maskScissor && !r.maskRect.Clip(s)) continue;  // inside a rectangle mask: both
         r.SetScissor(s);
         append();
         r.Flush();

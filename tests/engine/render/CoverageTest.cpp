@@ -83,10 +83,11 @@ struct CoverageCase {
     float rotation = 0;
     float alpha = 1;  // of the tint
     bool holes = false;  // transparent texels in the picture
-    bool masked = false;  // drawn as a mask's content (a stencil shape smaller than the target)
+    bool masked = false;  // drawn as a mask's content (a shape smaller than the target)
     CoverageFunction function = HalfPlanes;
     bool opaqueWhereFull = true;
     Calls calls = Calls::Several;
+    bool stencilShape = false;  // masked: the shape in two halves, so that the stencil takes it
 };
 
 class CoveredQuads : public RenderTest, public ::testing::WithParamInterface<CoverageCase> {};
@@ -113,10 +114,18 @@ TEST_P(CoveredQuads, DrawTheSamePixelsAsTheWholeQuad) {
         renderer_->EndPass();
         const int before = renderer_->DrawCalls();
         renderer_->BeginPass({.target = target, .keepContents = true});
+        int shapeCalls = 0;  // a rectangle alone clips with the scissor: no draw of its own
         if (c.masked) {
+            const int beforeShape = renderer_->DrawCalls();
             renderer_->BeginMask();
-            renderer_->Draw(ColorQuad(30, 20, 180, 200, Color::White()));
+            if (c.stencilShape) {
+                renderer_->Draw(ColorQuad(30, 20, 90, 200, Color::White()));
+                renderer_->Draw(ColorQuad(120, 20, 90, 200, Color::White()));
+            } else {
+                renderer_->Draw(ColorQuad(30, 20, 180, 200, Color::White()));
+            }
             renderer_->BeginMaskedContent();
+            shapeCalls = renderer_->DrawCalls() - beforeShape;
         }
         Quad q = ColorQuad(c.x, c.y, c.w, c.h, {1, 1, 1, c.alpha});
         q.texture = picture;
@@ -125,7 +134,7 @@ TEST_P(CoveredQuads, DrawTheSamePixelsAsTheWholeQuad) {
         renderer_->Draw(q);
         if (c.masked) renderer_->EndMask();
         renderer_->EndPass();
-        calls = renderer_->DrawCalls() - before - (c.masked ? 1 : 0);
+        calls = renderer_->DrawCalls() - before - shapeCalls;
         renderer_->BeginPass({.target = target, .keepContents = true});
         renderer_->Draw(ColorQuad(40, 40, 30, 30, {0.2f, 0.9f, 0.4f, 0.5f}));  // drawn unclipped after it
         renderer_->EndPass();
@@ -171,6 +180,8 @@ INSTANTIATE_TEST_SUITE_P(
         CoverageCase{"TransparentTexels", 0, 0, 256, 256, 150, 100, false, 0, 1, true},
         CoverageCase{"MaskContent", 0, 0, 256, 256, 150, 100, true, 0, 1, false, true},
         CoverageCase{"MaskContentOnTheDefaultTarget", 0, 0, 256, 256, 150, 100, false, 0, 1, false, true},
+        CoverageCase{"StencilMaskContent", 0, 0, 256, 256, 150, 100, true, 0, 1, false, true, HalfPlanes, true, Calls::Several, true},
+        CoverageCase{"StencilMaskContentOnTheDefaultTarget", 0, 0, 256, 256, 150, 100, false, 0, 1, false, true, HalfPlanes, true, Calls::Several, true},
         CoverageCase{"FullPartsBlendedWhenNotOpaqueThere", 0, 0, 256, 256, 150, 100, true, 0, 1, false, false, HalfPlanes, false},
         CoverageCase{"NotKnown", 0, 0, 256, 256, 150, 100, true, 0, 1, false, false, NotKnown, true, Calls::One}),
     [](const ::testing::TestParamInfo<CoverageCase>& c) { return std::string(c.param.name); });
