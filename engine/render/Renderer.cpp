@@ -645,6 +645,7 @@ struct Renderer::Impl {
     std::vector<float> scratchValues;  // VariantFor's key, reused
     int linkCount = 0;  // programs linked: built-ins, MakeShader's and variants, failed ones too
     int drawCalls = 0;
+    int coveredQuads = 0;
     std::vector<Coverage> coverageCells;  // CoveredParts' grid, reused
     // PrepareMaterial's warm-up draws: a tiny target without depth/stencil and an opaque
     // picture whose sides are not powers of two (as photos and the camera image), made on first use.
@@ -1477,6 +1478,8 @@ int Renderer::ProgramsLinked() const { return impl_->linkCount; }
 
 int Renderer::DrawCalls() const { return impl_->drawCalls; }
 
+int Renderer::CoveredQuads() const { return impl_->coveredQuads; }
+
 void Renderer::SetCoverage(ShaderId shader, CoverageFunction function, bool opaqueWhereFull) {
     if (Program* p = impl_->programs.GetValid(shader.id)) {
         p->coverage = function;
@@ -1645,6 +1648,7 @@ bool Renderer::Draw(const Quad& quad) {
     const int coveredCount = own && own->coverage && r.mask != MaskMode::Writing
                                  ? r.CoveredParts(*this, *own, quad.material, geometry, covered)
                                  : -1;
+    if (coveredCount >= 0) ++r.coveredQuads;
     if (coveredCount == 0) return false;
     // Mostly transparent pictures drawn scaled: only inside the rectangles around their ink.
     PixelRect scissors[kMaxInkScissors];

@@ -202,9 +202,10 @@ public:
     // it away. `opaqueWhereFull`: where the coverage is full, the program's alpha over an opaque
     // picture with an opaque tint is opaque (what it draws there without the coverage keeps it).
     void SetCoverage(ShaderId shader, CoverageFunction function, bool opaqueWhereFull);
-    // Draw calls issued to the driver so far (every batch and every scissored part). For tests
-    // and benches.
+    // Draw calls issued to the driver so far (every batch and every scissored part), and quads
+    // drawn in parts or left out by their program's known coverage. For tests and benches.
     int DrawCalls() const;
+    int CoveredQuads() const;
     // Programs linked so far: the built-in ones, MakeShader's and every variant (failed ones
     // too). For tests and benches that check a frame compiled nothing.
     int ProgramsLinked() const;

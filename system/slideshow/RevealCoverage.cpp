@@ -59,12 +59,18 @@ struct Shape {
     double dirX = 1.0, dirY = 0.0, extent = 0.5;  // the straight sweep's direction
     double slope = 1.0;            // Lipschitz bound of Edge()
 
-    bool Known() const { return k == 0 || k == 1 || k == 2 || k == 3 || k == 4 || k == 8 || k == 10 || k == 11 || k == 12; }
+    bool Known() const {
+        return k == 0 || k == 1 || k == 2 || k == 3 || k == 4 || k == 5 || k == 6 || k == 8 || k == 10 || k == 11 ||
+               k == 12 || k == 14;
+    }
+    // Along the sweep's direction: 0 at the first corner reached, 1 at the last.
+    double Sweep(P c) const { return (c.x * dirX + c.y * dirY + extent) / (2.0 * extent); }
     double Edge(P c) const {
         switch (k) {
-        case 0: {
-            const double d = (c.x * dirX + c.y * dirY + extent) / (2.0 * extent);
-            return d - (t * (1.0 + 2.0 * softness) - softness);
+        case 0: return Sweep(c) - (t * (1.0 + 2.0 * softness) - softness);
+        case 14: {  // the sweep with a wavy edge
+            const double wave = 0.025 * std::sin((-dirY * c.x + dirX * c.y) * 28.0 + t * 6.0);
+            return Sweep(c) + wave - (t * (1.0 + 2.0 * softness) - softness);
         }
         case 1: return Length(c) - t * (far + softness);
         case 2: return (std::max(std::fabs(c.x) / 0.5, std::fabs(c.y) / (0.5 * h)) - t * (1.0 + softness * 2.0)) * 0.5;
@@ -78,6 +84,43 @@ struct Shape {
         }
     }
 };
+
+// Blinds (5: every band opens at once) and slices (6: one after another): `count` bands across
+// the sweep, each revealed from its start by Inside((across - opened) / count), `across` the
+// place inside the band (0 … 1). A cell inside one band is judged from its range of `across`;
+// one that a band's edge crosses is partly shown.
+void BandCells(const Shape& s, double count, double half, bool inverted, kn::CoverageGrid& grid) {
+    const double w = grid.width;
+    for (int row = grid.r0; row < grid.r1; ++row)
+        for (int column = grid.c0; column < grid.c1; ++column) {
+            float x0, y0, x1, y1;
+            grid.Bounds(column, row, x0, y0, x1, y1);
+            const P centre{((x0 + x1) * 0.5 - w * 0.5) / w, ((y0 + y1) * 0.5 - grid.height * 0.5) / w};
+            const double reach = s.slope * Length({(x1 - x0 - 1.0) * 0.5 / w, (y1 - y0 - 1.0) * 0.5 / w});
+            const double d = s.Sweep(centre);
+            // In bands: a pixel's worth of slack for where the program's floor() falls.
+            const double slack = s.slope / w;
+            const double lo = (d - reach - slack) * count, hi = (d + reach + slack) * count;
+            kn::Coverage c = kn::Coverage::Partial;
+            if (s.t <= 0.0) {
+                c = kn::Coverage::None;  // nothing opened yet, whatever the count
+            } else if (count > 0.0 && std::floor(lo) == std::floor(hi)) {
+                const double band = std::floor(lo);
+                double opened = s.t;
+                if (s.k == 6) opened = std::clamp((s.t - band / count * 0.6) / 0.4, 0.0, 1.0);
+                if (s.k == 6 && opened <= 0.0) {
+                    c = kn::Coverage::None;
+                } else {
+                    const double a = (lo + slack * count - band - opened * 1.0001) / count;  // least across, as Inside() takes it
+                    const double b = (hi - slack * count - band - opened * 1.0001) / count;
+                    if (a >= half) c = kn::Coverage::None;
+                    else if (b <= -half) c = kn::Coverage::Full;
+                }
+            }
+            if (inverted && c != kn::Coverage::Partial) c = c == kn::Coverage::None ? kn::Coverage::Full : kn::Coverage::None;
+            grid.At(column, row) = c;
+        }
+}
 
 }  // namespace
 
@@ -102,12 +145,17 @@ bool RevealCoverage::Cells(const kn::Renderer& renderer, kn::MaterialId material
     s.dirX = std::cos(a);
     s.dirY = std::sin(a);
     s.extent = std::fabs(s.dirX) * 0.5 + std::fabs(s.dirY) * s.h * 0.5;
-    if (s.k == 0) s.slope = 1.0 / (2.0 * s.extent);
+    if (s.k == 0 || s.k == 5 || s.k == 6) s.slope = 1.0 / (2.0 * s.extent);
+    if (s.k == 14) s.slope = 1.0 / (2.0 * s.extent) + 0.025 * 28.0;
     if (s.k == 2) s.slope = std::max(1.0, 1.0 / s.h);
     if (s.k == 10) s.slope = std::sqrt(2.0);
     // Inside() is exactly 0 from half the edge's width out, exactly 1 from half its width in; a
     // pixel and a half more on both sides for the program's float maths.
-    const double half = std::max(softness, 0.0015) * 0.5 + 1.5 / w;
+    const double half = std::max(softness, 0.0015) * 0.5 + 1.5 * s.slope / w;
+    if (s.k == 5 || s.k == 6) {
+        BandCells(s, value("count"), half, inverted, grid);
+        return true;
+    }
     for (int row = grid.r0; row < grid.r1; ++row)
         for (int column = grid.c0; column < grid.c1; ++column) {
             float x0, y0, x1, y1;

@@ -1,11 +1,11 @@
 #pragma once
 // The coverage of the transitions' reveal program (assets/transitions/programs/reveal.frag,
 // `#pragma kn_coverage reveal`) on the CPU: for the shapes whose edge is a distance (circle,
-// box, bands, diamond, heart, hexagon, cross, the straight sweeps), which cells of the target
-// the shape leaves fully hidden or fully revealed at the material's `progress`, so that the
-// renderer draws the incoming picture only where it shows, and without blending where it
-// covers what is under it. The other shapes (dissolve, blinds, slices, checker, wave, star, the
-// page) are not known here and draw whole. Mirrors the program's maths: a change to one is a
+// box, bands, diamond, heart, hexagon, cross, the straight and wavy sweeps) and the blinds and
+// slices, which cells of the target the shape leaves fully hidden or fully revealed at the
+// material's `progress`, so that the renderer draws the incoming picture only where it shows,
+// and without blending where it covers what is under it. The other shapes (dissolve, checker:
+// their noise is a sine hash the CPU cannot repeat; star; the page) draw whole. Mirrors the program's maths: a change to one is a
 // change to the other (RevealCoverageTest compares them pixel by pixel).
 #include <string>
 
@@ -19,8 +19,8 @@ namespace kinora {
 
 struct RevealCoverage {
     static constexpr const char* kName = "reveal";
-    // A kn::CoverageFunction: the material's floats `shape`, `invert`, `angle`, `softness` and
-    // `progress` as the program reads them (unset ones read 0).
+    // A kn::CoverageFunction: the material's floats `shape`, `invert`, `angle`, `softness`,
+    // `count` and `progress` as the program reads them (unset ones read 0).
     static bool Cells(const kn::Renderer& renderer, kn::MaterialId material, kn::CoverageGrid& grid);
     // Gives the programs of `shaders` that declare it this coverage.
     static void Define(kn::ShaderCache& shaders);

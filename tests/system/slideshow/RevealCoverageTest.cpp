@@ -21,11 +21,15 @@ using kn::test::RenderTest;
 struct Reveal {
     int shape;
     float angle, softness;
+    float count = 0;
 };
-// The shapes RevealCoverage knows, with the catalogue's edges (and a sweep at an odd angle).
-const Reveal kKnown[] = {{0, 0, 0.002f}, {0, 135, 0.12f}, {0, 270, 0.3f}, {0, 200, 0.004f},
-                         {1, 0, 0.008f}, {2, 0, 0.004f}, {3, 0, 0.004f}, {4, 0, 0.004f},
-                         {8, 0, 0.006f}, {10, 0, 0.004f}, {11, 0, 0.004f}, {12, 0, 0.004f}};
+// The shapes RevealCoverage knows, with the catalogue's edges and counts (and sweeps and bands
+// at odd angles and counts).
+const Reveal kKnown[] = {{0, 0, 0.002f},       {0, 135, 0.12f},  {0, 270, 0.3f},      {0, 200, 0.004f},
+                         {1, 0, 0.008f},       {2, 0, 0.004f},   {3, 0, 0.004f},      {4, 0, 0.004f},
+                         {5, 270, 0.003f, 10}, {5, 30, 0.01f, 7}, {6, 0, 0.003f, 8},  {6, 300, 0.02f, 5},
+                         {8, 0, 0.006f},       {10, 0, 0.004f},  {11, 0, 0.004f},     {12, 0, 0.004f},
+                         {14, 0, 0.02f},       {14, 110, 0.02f}};
 
 kn::Image Gradient(int w, int h, bool inverse) {
     kn::Image image = kn::Image::Blank(w, h);
@@ -74,22 +78,23 @@ TEST_F(RevealCoverageTest, KnownShapesDrawExactlyAsTheWholeProgram) {
                 for (float progress : {-0.1f, 0.0f, 0.04f, 0.35f, 0.6f, 0.8f, 1.0f}) {
                     SCOPED_TRACE("shape " + std::to_string(r.shape) + " at " + std::to_string(r.angle) + " degrees, invert " +
                                  std::to_string(invert) + ", progress " + std::to_string(progress));
-                    int calls = 0;
+                    int calls = 0, parted = 0;
                     auto draw = [&](kn::MaterialId m) {
                         for (auto [name, value] : {std::pair{"shape", static_cast<float>(r.shape)}, {"invert", invert},
-                                                   {"progress", progress}, {"softness", r.softness}, {"count", 0.0f},
+                                                   {"progress", progress}, {"softness", r.softness}, {"count", r.count},
                                                    {"angle", r.angle}, {"_ColorFilters_Fade_1", 0.2f}})
                             renderer_->SetFloat(m, name, value);
                         renderer_->BeginPass({.target = target});
                         kn::Quad q = kn::test::ColorQuad(0, 0, static_cast<float>(t.w), static_cast<float>(t.h), kn::Color::White());
                         q.texture = back;
                         renderer_->Draw(q);
-                        const int before = renderer_->DrawCalls();
+                        const int before = renderer_->DrawCalls(), coveredBefore = renderer_->CoveredQuads();
                         q.texture = front;
                         q.material = m;
                         renderer_->Draw(q);
                         renderer_->EndPass();
                         calls = renderer_->DrawCalls() - before;
+                        parted = renderer_->CoveredQuads() - coveredBefore;
                         kn::Image image;
                         EXPECT_TRUE(t.renderTarget ? renderer_->ReadPixels(target, image) : renderer_->ReadDefaultTarget(image));
                         return image;
@@ -100,9 +105,8 @@ TEST_F(RevealCoverageTest, KnownShapesDrawExactlyAsTheWholeProgram) {
                     for (size_t i = 0; i < expected.pixels.size(); ++i) differ += expected.pixels[i] != actual.pixels[i];
                     EXPECT_EQ(differ, 0);
                     ++cases;
-                    // The back picture's flush counts as one: anything but two means the front
-                    // one was not drawn whole (left out, or in parts).
-                    used = used || calls != 2;
+                    used = used || parted > 0;
+                    // The back picture's flush counts as one draw.
                     if (progress == 0.35f && (r.shape == 1 || r.shape == 8)) {
                         EXPECT_GT(calls, 2);
                     }
