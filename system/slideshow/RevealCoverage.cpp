@@ -43,6 +43,26 @@ double Hexagon(P p, double r) {
     p = {p.x - std::clamp(p.x, -kz * r, kz * r), p.y - r};
     return Length(p) * (p.y > 0.0 ? 1.0 : (p.y < 0.0 ? -1.0 : 0.0));
 }
+double Star(P p, double r) {
+    // Five points, inner radius 0.45 of the outer: p taken onto the arm it has the largest
+    // component along (along it, across it), then its distance to the arm's edge.
+    const double seg = 2.0 * 3.14159265 / 5.0;
+    const P arm1{0.951056516, 0.309016994}, arm2{0.587785252, -0.809016994};
+    const P m{std::fabs(p.x), p.y};
+    P q{m.y, m.x};
+    const double along1 = Dot(m, arm1), along2 = Dot(m, arm2);
+    if (along1 > q.x) q = {along1, std::fabs(Dot(m, {arm1.y, -arm1.x}))};
+    if (along2 > q.x) q = {along2, std::fabs(Dot(m, {arm2.y, -arm2.x}))};
+    const P tip{r, 0.0};
+    const P valley = Scaled({std::cos(seg / 2.0), std::sin(seg / 2.0)}, 0.45 * r);
+    const P e = Sub(valley, tip), w = Sub(q, tip);
+    const double ee = Dot(e, e);
+    if (!(ee > 0.0)) return std::nan("");  // no star yet: the program divides by zero too
+    const P b = Sub(w, Scaled(e, std::clamp(Dot(w, e) / ee, 0.0, 1.0)));
+    const double cross = e.x * w.y - e.y * w.x;
+    const double sign = cross > 0.0 ? 1.0 : (cross < 0.0 ? -1.0 : 0.0);
+    return Length(b) * -sign;
+}
 double Box(P d) { return Length({std::max(d.x, 0.0), std::max(d.y, 0.0)}) + std::min(std::max(d.x, d.y), 0.0); }
 double Cross(P p, double r) {
     p = {std::fabs(p.x), std::fabs(p.y)};
@@ -60,8 +80,8 @@ struct Shape {
     double slope = 1.0;            // Lipschitz bound of Edge()
 
     bool Known() const {
-        return k == 0 || k == 1 || k == 2 || k == 3 || k == 4 || k == 5 || k == 6 || k == 8 || k == 10 || k == 11 ||
-               k == 12 || k == 14;
+        return k == 0 || k == 1 || k == 2 || k == 3 || k == 4 || k == 5 || k == 6 || k == 8 || k == 9 || k == 10 ||
+               k == 11 || k == 12 || k == 14;
     }
     // Along the sweep's direction: 0 at the first corner reached, 1 at the last.
     double Sweep(P c) const { return (c.x * dirX + c.y * dirY + extent) / (2.0 * extent); }
@@ -77,6 +97,7 @@ struct Shape {
         case 3: return std::fabs(c.x) - t * (0.5 + softness);
         case 4: return std::fabs(c.y) - t * (0.5 * h + softness);
         case 8: return Heart(c, t * far * 2.3);
+        case 9: return Star(c, t * far * 2.35);
         case 10: return std::fabs(c.x) + std::fabs(c.y) - t * (0.5 + 0.5 * h + softness);
         case 11: return Hexagon(c, t * far * 0.97);
         case 12: return Cross(c, t * far * 1.35);
