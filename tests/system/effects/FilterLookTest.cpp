@@ -271,75 +271,101 @@ TEST_F(FilterLookTest, GrainFiltersAddFineGrainOfTheirStrength) {
     renderer_->DestroyTexture(picture);
 }
 
-// vintage's tone written out step by step (as its program's comment describes it) against the
-// program, over flat colours at the music's quietest and loudest fade: in the middle of the
-// frame (no vignette) and in a corner (the darkest vignette). Block means, so that the grain
-// (zero-mean) drops out; within a level.
-TEST_F(FilterLookTest, VintageGivesItsToneChainStepByStep) {
+// The pointwise filters whose colour maths is folded into fewer operations, against their
+// authored steps written out one by one (as their programs' comments describe them), over flat
+// colours: vintage at the music's quietest and loudest fade, in the middle of the frame (no
+// vignette) and in a corner (its darkest); shiny in the middle, its gloss band included. Block
+// means, so that vintage's zero-mean grain drops out; within a level.
+TEST_F(FilterLookTest, FoldedColourMathsGivesTheAuthoredSteps) {
     struct Rgb {
         double r, g, b;
     };
-    auto reference = [](Rgb c, double fade, double u, double v) {
-        const Rgb sepia{0.393 * c.r + 0.769 * c.g + 0.189 * c.b, 0.349 * c.r + 0.686 * c.g + 0.168 * c.b,
-                        0.272 * c.r + 0.534 * c.g + 0.131 * c.b};
-        auto mix = [](double a, double b, double t) { return a + (b - a) * t; };
+    using Reference = Rgb (*)(Rgb c, double fade, double u, double v);
+    // GLSL mix().
+    static constexpr auto kMix = +[](double a, double b, double t) { return a + (b - a) * t; };
+    const Reference vintage = [](Rgb c, double fade, double u, double v) {
+        const double sepia[3] = {0.393 * c.r + 0.769 * c.g + 0.189 * c.b, 0.349 * c.r + 0.686 * c.g + 0.168 * c.b,
+                                 0.272 * c.r + 0.534 * c.g + 0.131 * c.b};
         const double warm[3] = {0.06, 0.03, -0.02}, paper[3] = {0.93, 0.86, 0.72};
-        const double in[3] = {c.r, c.g, c.b}, toned[3] = {sepia.r, sepia.g, sepia.b};
+        const double in[3] = {c.r, c.g, c.b};
         const double dx = u - 0.5, dy = (v - 0.5) * 0.8;
         const double t = std::clamp((std::sqrt(dx * dx + dy * dy) * 1.2 - 0.2) / 0.55, 0.0, 1.0);
         const double vignette = 1.0 - 0.45 * t * t * (3.0 - 2.0 * t);
-        Rgb out{};
-        double* o[3] = {&out.r, &out.g, &out.b};
+        double out[3];
         for (int i = 0; i < 3; ++i) {
-            double col = mix(in[i], toned[i], 0.55);
-            col = mix(0.5, col, 0.82) + warm[i];
-            col = mix(col, paper[i], 0.12 + fade * 0.6);
-            *o[i] = std::clamp(col * vignette, 0.0, 1.0) * 255.0;
+            double col = kMix(in[i], sepia[i], 0.55);
+            col = kMix(0.5, col, 0.82) + warm[i];
+            col = kMix(col, paper[i], 0.12 + fade * 0.6);
+            out[i] = std::clamp(col * vignette, 0.0, 1.0) * 255.0;
         }
-        return out;
+        return Rgb{out[0], out[1], out[2]};
+    };
+    const Reference shiny = [](Rgb c, double, double u, double v) {
+        double col[3] = {(c.r - 0.5) * 1.2 + 0.53, (c.g - 0.5) * 1.2 + 0.53, (c.b - 0.5) * 1.2 + 0.53};
+        const double luma = 0.299 * col[0] + 0.587 * col[1] + 0.114 * col[2];
+        const double phase = kFrameTime * 0.35;
+        const double x = u + v * 0.6 - (phase - std::floor(phase)) * 2.4 + 0.4;
+        const double band = std::exp(-x * x * 60.0) + 0.4 * std::exp(-(x + 0.12) * (x + 0.12) * 300.0);
+        double out[3];
+        for (int i = 0; i < 3; ++i) out[i] = std::clamp(kMix(luma, col[i], 1.25) + band * 0.4, 0.0, 1.0) * 255.0;
+        return Rgb{out[0], out[1], out[2]};
+    };
+    constexpr int kSide = 40;
+    const int middle[2] = {kWidth / 2 - kSide / 2, kHeight / 2 - kSide / 2}, corner[2] = {8, 8};
+    const struct {
+        FilterEffect filter;
+        Reference reference;
+        std::vector<double> fades;
+        std::vector<const int*> blocks;
+    } cases[] = {
+        {FilterEffect::vintage, vintage, {0.0, 0.5}, {middle, corner}},
+        {FilterEffect::shiny, shiny, {0.0}, {middle}},
     };
     const Rgb colours[] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {110 / 255.0, 110 / 255.0, 110 / 255.0},
                            {1, 1, 1}, {0, 0, 0}, {200 / 255.0, 120 / 255.0, 40 / 255.0}};
-    const kn::MaterialId material = shaders_->MakeMaterial(FilterMaterials::ProgramPath(FilterEffect::vintage));
     const kn::RenderTargetId target = renderer_->MakeRenderTarget({.width = kWidth, .height = kHeight});
-    constexpr int kSide = 40;
-    const int blocks[2][2] = {{kWidth / 2 - kSide / 2, kHeight / 2 - kSide / 2}, {8, 8}};
-    for (const Rgb& c : colours)
-        for (const double fade : {0.0, 0.5}) {
-            SCOPED_TRACE(testing::Message() << "colour " << c.r << "," << c.g << "," << c.b << " fade " << fade);
-            kn::Image flat = kn::Image::Blank(kWidth, kHeight);
-            const uint8_t bytes[4] = {static_cast<uint8_t>(std::lround(c.r * 255)), static_cast<uint8_t>(std::lround(c.g * 255)),
-                                      static_cast<uint8_t>(std::lround(c.b * 255)), 255};
-            for (size_t i = 0; i < flat.pixels.size(); ++i) flat.pixels[i] = bytes[i % 4];
-            const kn::TextureId picture = renderer_->MakeTextureFrom(flat);
-            renderer_->SetFloat(material, "_ColorFilters_Fade_1", static_cast<float>(fade));
-            renderer_->BeginPass({.target = target, .clearColor = kn::Color::Black()});
-            kn::Quad q;
-            q.size = {kWidth, kHeight};
-            q.texture = picture;
-            q.material = material;
-            renderer_->Draw(q);
-            renderer_->EndPass();
-            kn::Image frame;
-            ASSERT_TRUE(renderer_->ReadPixels(target, frame));
-            const Rgb exact{bytes[0] / 255.0, bytes[1] / 255.0, bytes[2] / 255.0};
-            for (const auto& block : blocks) {
-                double drawn[3] = {}, expected[3] = {};
-                for (int y = block[1]; y < block[1] + kSide; ++y)
-                    for (int x = block[0]; x < block[0] + kSide; ++x) {
-                        const auto p = frame.Pixel(x, y);
-                        const Rgb e = reference(exact, fade, (x + 0.5) / kWidth, (y + 0.5) / kHeight);
-                        drawn[0] += p[0], drawn[1] += p[1], drawn[2] += p[2];
-                        expected[0] += e.r, expected[1] += e.g, expected[2] += e.b;
-                    }
-                for (int i = 0; i < 3; ++i)
-                    EXPECT_NEAR(drawn[i] / (kSide * kSide), expected[i] / (kSide * kSide), 1.0)
-                        << "channel " << i << " of the block at " << block[0] << "," << block[1];
+    renderer_->SetTime(kFrameTime);
+    for (const auto& filterCase : cases) {
+        const kn::MaterialId material = shaders_->MakeMaterial(FilterMaterials::ProgramPath(filterCase.filter));
+        for (const Rgb& c : colours)
+            for (const double fade : filterCase.fades) {
+                SCOPED_TRACE(testing::Message() << FilterEffectName(filterCase.filter) << " colour " << c.r << ","
+                                                << c.g << "," << c.b << " fade " << fade);
+                kn::Image flat = kn::Image::Blank(kWidth, kHeight);
+                const uint8_t bytes[4] = {static_cast<uint8_t>(std::lround(c.r * 255)),
+                                          static_cast<uint8_t>(std::lround(c.g * 255)),
+                                          static_cast<uint8_t>(std::lround(c.b * 255)), 255};
+                for (size_t i = 0; i < flat.pixels.size(); ++i) flat.pixels[i] = bytes[i % 4];
+                const kn::TextureId picture = renderer_->MakeTextureFrom(flat);
+                renderer_->SetFloat(material, "_ColorFilters_Fade_1", static_cast<float>(fade));
+                renderer_->BeginPass({.target = target, .clearColor = kn::Color::Black()});
+                kn::Quad q;
+                q.size = {kWidth, kHeight};
+                q.texture = picture;
+                q.material = material;
+                renderer_->Draw(q);
+                renderer_->EndPass();
+                kn::Image frame;
+                ASSERT_TRUE(renderer_->ReadPixels(target, frame));
+                const Rgb exact{bytes[0] / 255.0, bytes[1] / 255.0, bytes[2] / 255.0};
+                for (const int* block : filterCase.blocks) {
+                    double drawn[3] = {}, expected[3] = {};
+                    for (int y = block[1]; y < block[1] + kSide; ++y)
+                        for (int x = block[0]; x < block[0] + kSide; ++x) {
+                            const auto p = frame.Pixel(x, y);
+                            const Rgb e = filterCase.reference(exact, fade, (x + 0.5) / kWidth, (y + 0.5) / kHeight);
+                            drawn[0] += p[0], drawn[1] += p[1], drawn[2] += p[2];
+                            expected[0] += e.r, expected[1] += e.g, expected[2] += e.b;
+                        }
+                    for (int i = 0; i < 3; ++i)
+                        EXPECT_NEAR(drawn[i] / (kSide * kSide), expected[i] / (kSide * kSide), 1.0)
+                            << "channel " << i << " of the block at " << block[0] << "," << block[1];
+                }
+                renderer_->DestroyTexture(picture);
             }
-            renderer_->DestroyTexture(picture);
-        }
+        renderer_->DestroyMaterial(material);
+    }
     renderer_->DestroyRenderTarget(target);
-    renderer_->DestroyMaterial(material);
 }
 
 TEST_F(FilterLookTest, AContactSheetOfAllFiltersIsWritten) {
