@@ -204,6 +204,7 @@ BENCHMARK_CAPTURE(WholeTransition, fade_vintage, std::string("fade"), kinora::Fi
 BENCHMARK_CAPTURE(WholeTransition, slideleft_vintage, std::string("slideleft"), kinora::FilterEffect::vintage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK_CAPTURE(WholeTransition, circleopen_vintage, std::string("circleopen"), kinora::FilterEffect::vintage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK_CAPTURE(WholeTransition, heart_vintage, std::string("heart"), kinora::FilterEffect::vintage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK_CAPTURE(WholeTransition, pageturn_vintage, std::string("pageturn"), kinora::FilterEffect::vintage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK_CAPTURE(WholeTransition, dissolve_vintage, std::string("dissolve"), kinora::FilterEffect::vintage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK_CAPTURE(WholeTransition, rest_vintage, std::string(), kinora::FilterEffect::vintage)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK_CAPTURE(FilteredTransition, heart_zoom, std::string("heart"), kinora::FilterEffect::zoom)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);

@@ -81,7 +81,7 @@ struct Shape {
 
     bool Known() const {
         return k == 0 || k == 1 || k == 2 || k == 3 || k == 4 || k == 5 || k == 6 || k == 8 || k == 9 || k == 10 ||
-               k == 11 || k == 12 || k == 14;
+               k == 11 || k == 12 || k == 14 || k == 15;
     }
     // Along the sweep's direction: 0 at the first corner reached, 1 at the last.
     double Sweep(P c) const { return (c.x * dirX + c.y * dirY + extent) / (2.0 * extent); }
@@ -101,6 +101,12 @@ struct Shape {
         case 10: return std::fabs(c.x) + std::fabs(c.y) - t * (0.5 + 0.5 * h + softness);
         case 11: return Hexagon(c, t * far * 0.97);
         case 12: return Cross(c, t * far * 1.35);
+        case 15: {  // the page folded back from the bottom-right corner: a hard edge, no Inside()
+            const double len = std::sqrt(1.0 + 0.64), dx = -1.0 / len, dy = 0.8 / len;
+            const double reach = std::max({-dx, -dx + h * dy, h * dy});
+            const P p{c.x + 0.5, c.y + 0.5 * h};  // from the bottom-left corner, in screen widths
+            return (p.x - 1.0) * dx + p.y * dy - t * 2.0 * reach * 1.02 * 0.5;
+        }
         default: return 0.0;
         }
     }
@@ -172,7 +178,7 @@ bool RevealCoverage::Cells(const kn::Renderer& renderer, kn::MaterialId material
     if (s.k == 10) s.slope = std::sqrt(2.0);
     // Inside() is exactly 0 from half the edge's width out, exactly 1 from half its width in; a
     // pixel and a half more on both sides for the program's float maths.
-    const double half = std::max(softness, 0.0015) * 0.5 + 1.5 * s.slope / w;
+    const double half = (s.k == 15 ? 0.0 : std::max(softness, 0.0015) * 0.5) + 1.5 * s.slope / w;
     if (s.k == 5 || s.k == 6) {
         BandCells(s, value("count"), half, inverted, grid);
         return true;
