@@ -10,9 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "desktop/app/HostSession.h"
-#include "desktop/app/ThemeMessage.h"
-#include "desktop/runtime/SystemRuntime.h"
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/log/Log.h"
 #include "engine/render/HeadlessGpuContext.h"
@@ -20,6 +17,7 @@
 #include "system/effects/FilterManager.h"
 #include "system/slideshow/TransitionManager.h"
 #include "system/slideshow/TransitionSliderButton.h"
+#include "tests/desktop/app/EditingScreenSupport.h"
 
 namespace kinora::desktop {
 namespace {
@@ -47,37 +45,24 @@ TEST_P(ProgramWarmUp, NoFrameOfTheThemesTransitionsLinksAProgramOnceItHasLoaded)
     std::string error;
     if (!kn::HeadlessGpuContext::DisplayAvailable(&error)) GTEST_SKIP() << "no EGL display: " << error;
     kn::Log::SetConsoleEnabled(false);
-    std::optional<PluginResponse> theme = LoadThemeFile(std::string(KINORA_BUILD_EXAMPLES) + "/demo-theme.json", error);
+    std::optional<PluginResponse> theme = test::DemoTheme(error);
     ASSERT_TRUE(theme) << error;
     ASSERT_TRUE(theme->imageList);
     ASSERT_EQ(theme->imageList->size(), c.transitions.size());
     theme->masking = c.transitions;
     theme->filter = c.filter;
     // The effect packages have programs of their own, not the transitions' concern here.
-    theme->particle.reset(), theme->particlePath.reset();
-    theme->equalizer.reset(), theme->equalizerPath.reset();
-    theme->frame.reset(), theme->framePath.reset();
-    theme->overlay.reset(), theme->overlayPath.reset();
-    std::optional<std::string> catalogue = LoadCatalogueFile(DefaultCataloguePath(), error);
-    ASSERT_TRUE(catalogue) << error;
-
-    RuntimeOptions options;
-    options.screenWidth = 180;
-    options.screenHeight = 320;
-    options.drawOnlyWhatIsTaken = false;  // every frame drawn, as the preview window shows them
-    std::unique_ptr<SystemRuntime> rt = SystemRuntime::Create(options, error);
-    ASSERT_TRUE(rt) << error;
-    HostSession session(*rt, nullptr);
-    ASSERT_TRUE(session.OpenTheme(*catalogue, theme->ToJson(), error)) << error;
-    rt->ui().SetScreenShown(true);
-    rt->ui().SetMainCameraOnScreen(true);
+    test::WithoutEffectPackages(*theme);
+    std::optional<test::EditingScreen> screen = test::OpenInEditingScreen(*theme, 180, 320, error);
+    ASSERT_TRUE(screen) << error;
+    HostSession& session = *screen->session;
     const TransitionManager* transitions = TransitionManager::instance.get();
     ASSERT_NE(transitions, nullptr);
     const kn::AnimationPlayer* animator = transitions->transitionAnimator.get();
     ASSERT_NE(animator, nullptr);
 
     // Every transition of the theme once (a pass of the slideshow), at most 20 s of frames.
-    const kn::Renderer& renderer = rt->ui().renderer();
+    const kn::Renderer& renderer = screen->runtime->ui().renderer();
     std::set<std::string> seen;
     std::vector<std::string> linking;  // "clip at frame n: k programs"
     for (int frame = 0; frame < 1200 && seen.size() < c.transitions.size(); ++frame) {
@@ -103,33 +88,21 @@ TEST(ProgramWarmUpWhileEditing, AChosenFilterAndTransitionArePreparedBeforeTheir
     std::string error;
     if (!kn::HeadlessGpuContext::DisplayAvailable(&error)) GTEST_SKIP() << "no EGL display: " << error;
     kn::Log::SetConsoleEnabled(false);
-    std::optional<PluginResponse> theme = LoadThemeFile(std::string(KINORA_BUILD_EXAMPLES) + "/demo-theme.json", error);
+    std::optional<PluginResponse> theme = test::DemoTheme(error);
     ASSERT_TRUE(theme) << error;
     theme->masking = std::vector<std::string>{"heart", "pageturn", "card"};
     theme->filter = "vintage";
-    theme->particle.reset(), theme->particlePath.reset();
-    theme->equalizer.reset(), theme->equalizerPath.reset();
-    theme->frame.reset(), theme->framePath.reset();
-    theme->overlay.reset(), theme->overlayPath.reset();
-    std::optional<std::string> catalogue = LoadCatalogueFile(DefaultCataloguePath(), error);
-    ASSERT_TRUE(catalogue) << error;
-    RuntimeOptions options;
-    options.screenWidth = 180;
-    options.screenHeight = 320;
-    options.drawOnlyWhatIsTaken = false;
-    std::unique_ptr<SystemRuntime> rt = SystemRuntime::Create(options, error);
-    ASSERT_TRUE(rt) << error;
-    HostSession session(*rt, nullptr);
-    ASSERT_TRUE(session.OpenTheme(*catalogue, theme->ToJson(), error)) << error;
-    rt->ui().SetScreenShown(true);
-    rt->ui().SetMainCameraOnScreen(true);
+    test::WithoutEffectPackages(*theme);
+    std::optional<test::EditingScreen> screen = test::OpenInEditingScreen(*theme, 180, 320, error);
+    ASSERT_TRUE(screen) << error;
+    HostSession& session = *screen->session;
     const TransitionManager* transitions = TransitionManager::instance.get();
     FilterManager* filters = FilterManager::instance.get();
     ASSERT_NE(transitions, nullptr);
     ASSERT_NE(filters, nullptr);
     const kn::AnimationPlayer* animator = transitions->transitionAnimator.get();
     ASSERT_NE(animator, nullptr);
-    const kn::Renderer& renderer = rt->ui().renderer();
+    const kn::Renderer& renderer = screen->runtime->ui().renderer();
     session.Step();
     ASSERT_TRUE(animator->CurrentClip().empty()) << "the first transition waits for its picture's time";
 

@@ -22,13 +22,11 @@
 #include <string>
 #include <vector>
 
-#include "desktop/app/HostSession.h"
-#include "desktop/app/ThemeMessage.h"
-#include "desktop/runtime/SystemRuntime.h"
 #include "engine/animation/AnimationPlayer.h"
 #include "engine/log/Log.h"
 #include "engine/render/HeadlessGpuContext.h"
 #include "system/slideshow/TransitionManager.h"
+#include "tests/desktop/app/EditingScreenSupport.h"
 #include "tests/support/AllocationCounter.h"
 
 namespace kinora::desktop {
@@ -38,23 +36,12 @@ TEST(SteadyFrameAllocation, TheEditingScreenWithEveryEffectAllocatesNothingOnceT
     std::string error;
     if (!kn::HeadlessGpuContext::DisplayAvailable(&error)) GTEST_SKIP() << "no EGL display: " << error;
     kn::Log::SetConsoleEnabled(false);
-    std::optional<PluginResponse> theme = LoadThemeFile(std::string(KINORA_BUILD_EXAMPLES) + "/demo-theme.json", error);
+    std::optional<PluginResponse> theme = test::DemoTheme(error);
     ASSERT_TRUE(theme) << error;
     ASSERT_TRUE(theme->imageList);
     for (ImageList& picture : *theme->imageList) picture.text = "";
-    std::optional<std::string> catalogue = LoadCatalogueFile(DefaultCataloguePath(), error);
-    ASSERT_TRUE(catalogue) << error;
-
-    RuntimeOptions options;
-    options.screenWidth = 360;
-    options.screenHeight = 640;
-    options.drawOnlyWhatIsTaken = false;  // shown every frame, as in the window
-    std::unique_ptr<SystemRuntime> rt = SystemRuntime::Create(options, error);
-    ASSERT_TRUE(rt) << error;
-    HostSession session(*rt, nullptr);
-    ASSERT_TRUE(session.OpenTheme(*catalogue, theme->ToJson(), error)) << error;
-    rt->ui().SetScreenShown(true);
-    rt->ui().SetMainCameraOnScreen(true);
+    std::optional<test::EditingScreen> screen = test::OpenInEditingScreen(*theme, 360, 640, error);
+    ASSERT_TRUE(screen) << error;
     const TransitionManager* transitions = TransitionManager::instance.get();
     ASSERT_NE(transitions, nullptr);
     const kn::AnimationPlayer* animator = transitions->transitionAnimator.get();
@@ -62,7 +49,7 @@ TEST(SteadyFrameAllocation, TheEditingScreenWithEveryEffectAllocatesNothingOnceT
 
     // One pass of the slideshow (4.5 s of music for three pictures), then as long again.
     constexpr int kPass = 330;
-    kn::Engine& engine = rt->engine();
+    kn::Engine& engine = screen->runtime->engine();
     engine.RunFrames(kPass);
     std::vector<std::pair<int, long>> allocating;  // frame, allocations
     int moving = 0, resting = 0;
@@ -96,32 +83,19 @@ TEST(SteadyFrameAllocation, NoTransitionFrameMakesDriverCodeAfterTheLoad) {
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 1);
     if (!kn::HeadlessGpuContext::DisplayAvailable(&error)) GTEST_SKIP() << "no EGL display: " << error;
     kn::Log::SetConsoleEnabled(false);
-    std::optional<PluginResponse> theme = LoadThemeFile(std::string(KINORA_BUILD_EXAMPLES) + "/demo-theme.json", error);
+    std::optional<PluginResponse> theme = test::DemoTheme(error);
     ASSERT_TRUE(theme) << error;
     ASSERT_TRUE(theme->imageList);
     for (ImageList& picture : *theme->imageList) picture.text = "";
-    theme->particle.reset(), theme->particlePath.reset();
-    theme->equalizer.reset(), theme->equalizerPath.reset();
-    theme->frame.reset(), theme->framePath.reset();
-    theme->overlay.reset(), theme->overlayPath.reset();
-    std::optional<std::string> catalogue = LoadCatalogueFile(DefaultCataloguePath(), error);
-    ASSERT_TRUE(catalogue) << error;
-    RuntimeOptions options;
-    options.screenWidth = 180;
-    options.screenHeight = 320;
-    options.drawOnlyWhatIsTaken = false;
-    std::unique_ptr<SystemRuntime> rt = SystemRuntime::Create(options, error);
-    ASSERT_TRUE(rt) << error;
-    HostSession session(*rt, nullptr);
-    ASSERT_TRUE(session.OpenTheme(*catalogue, theme->ToJson(), error)) << error;
-    rt->ui().SetScreenShown(true);
-    rt->ui().SetMainCameraOnScreen(true);
+    test::WithoutEffectPackages(*theme);
+    std::optional<test::EditingScreen> screen = test::OpenInEditingScreen(*theme, 180, 320, error);
+    ASSERT_TRUE(screen) << error;
     const kn::AnimationPlayer* animator = TransitionManager::instance->transitionAnimator.get();
     ASSERT_NE(animator, nullptr);
     constexpr long kDriverCode = 5000;  // far above a frame's own, far below a compile's
     std::set<std::string> seen;
     std::string heavy;
-    kn::Engine& engine = rt->engine();
+    kn::Engine& engine = screen->runtime->engine();
     for (int frame = 0; frame < 600 && seen.size() < 3; ++frame) {
         const long before = kn::test::Allocations();
         engine.Step();
