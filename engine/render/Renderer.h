@@ -107,7 +107,9 @@ struct CoverageGrid {
     // the target), cut to the target: x0 … x1, y0 … y1 are the edges of its pixels (their
     // centres lie half a pixel inside).
     void Bounds(int column, int row, float& x0, float& y0, float& x1, float& y1) const;
-    Coverage& At(int column, int row) { return cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)]; }
+    Coverage& At(int column, int row) {
+        return cells[static_cast<size_t>(row) * static_cast<size_t>(columns) + static_cast<size_t>(column)];
+    }
 };
 
 class Renderer;
