@@ -46,6 +46,7 @@ double Hexagon(P p, double r) {
 double Star(P p, double r) {
     // Five points, inner radius 0.45 of the outer: p taken onto the arm it has the largest
     // component along (along it, across it), then its distance to the arm's edge.
+    if (r <= 0.0) return 1.0;  // nothing yet (as the program: no star of size 0)
     const double seg = 2.0 * 3.14159265 / 5.0;
     const P arm1{0.951056516, 0.309016994}, arm2{0.587785252, -0.809016994};
     const P m{std::fabs(p.x), p.y};
@@ -57,7 +58,7 @@ double Star(P p, double r) {
     const P valley = Scaled({std::cos(seg / 2.0), std::sin(seg / 2.0)}, 0.45 * r);
     const P e = Sub(valley, tip), w = Sub(q, tip);
     const double ee = Dot(e, e);
-    if (!(ee > 0.0)) return std::nan("");  // no star yet: the program divides by zero too
+    if (!(ee > 0.0)) return std::nan("");  // too small for the program's floats: drawn whole
     const P b = Sub(w, Scaled(e, std::clamp(Dot(w, e) / ee, 0.0, 1.0)));
     const double cross = e.x * w.y - e.y * w.x;
     const double sign = cross > 0.0 ? 1.0 : (cross < 0.0 ? -1.0 : 0.0);

@@ -36,6 +36,7 @@ float Star(vec2 p, float r) {
     // Five points; inner radius 0.45 of the outer. p is taken onto the arm nearest it in angle
     // (the one it has the largest component along): q = along that arm, across it. Arms at 0,
     // ±72 and ±144 degrees from straight up; folding x onto its positive side leaves three.
+    if (r <= 0.0) return 1.0;  // no star yet: its edge below would have no length
     const float n = 5.0;
     float seg = 2.0 * PI / n;
     const vec2 arm1 = vec2(0.951056516, 0.309016994), arm2 = vec2(0.587785252, -0.809016994);

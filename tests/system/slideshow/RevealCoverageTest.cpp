@@ -124,32 +124,35 @@ TEST_F(RevealCoverageTest, KnownShapesDrawExactlyAsTheWholeProgram) {
     ASSERT_TRUE(context_->Resize(64, 64));
 }
 
-// At the very start (progress 0) the heart has no size yet: nothing of the incoming picture
-// shows (no picture-wide half-blend for its first frame), as at a small progress outside the
-// heart's small middle.
-TEST_F(RevealCoverageTest, TheHeartShowsNothingBeforeItStarts) {
+// At the very start (progress 0) a growing shape has no size yet: nothing of the incoming
+// picture shows (no picture-wide blend for its first frame), as at a small progress outside the
+// shape's small middle.
+TEST_F(RevealCoverageTest, AGrowingShapeShowsNothingBeforeItStarts) {
     kn::ShaderCache shaders(*renderer_);
-    const kn::MaterialId heart = shaders.MakeMaterial(Program());
-    ASSERT_TRUE(heart);
+    const kn::MaterialId reveal = shaders.MakeMaterial(Program());
+    ASSERT_TRUE(reveal);
     const kn::TextureId white = renderer_->MakeTextureFrom(Gradient(90, 160, false));
     const kn::RenderTargetId target = renderer_->MakeRenderTarget({.width = 90, .height = 160});
-    for (float progress : {0.0f, 0.02f}) {
-        SCOPED_TRACE("progress " + std::to_string(progress));
-        for (auto [name, value] : {std::pair{"shape", 8.0f}, {"invert", 0.0f}, {"progress", progress}, {"softness", 0.006f}})
-            renderer_->SetFloat(heart, name, value);
-        renderer_->BeginPass({.target = target, .clearColor = kn::Color::Black()});
-        kn::Quad q = kn::test::ColorQuad(0, 0, 90, 160, kn::Color::White());
-        q.texture = white;
-        q.material = heart;
-        renderer_->Draw(q);
-        renderer_->EndPass();
-        kn::Image image;
-        ASSERT_TRUE(renderer_->ReadPixels(target, image));
-        int shown = 0;
-        for (int y = 0; y < 160; ++y)
-            for (int x = 0; x < 90; ++x) shown += image.Pixel(x, y)[2] > 0 && (std::abs(x - 45) > 8 || std::abs(y - 80) > 8);
-        EXPECT_EQ(shown, 0);
-    }
+    for (auto [name, shape] : {std::pair{"heart", 8.0f}, {"star", 9.0f}})
+        for (float progress : {0.0f, 0.02f}) {
+            SCOPED_TRACE(std::string(name) + " at progress " + std::to_string(progress));
+            for (auto [uniform, value] :
+                 {std::pair{"shape", shape}, {"invert", 0.0f}, {"progress", progress}, {"softness", 0.006f}})
+                renderer_->SetFloat(reveal, uniform, value);
+            renderer_->BeginPass({.target = target, .clearColor = kn::Color::Black()});
+            kn::Quad q = kn::test::ColorQuad(0, 0, 90, 160, kn::Color::White());
+            q.texture = white;
+            q.material = reveal;
+            renderer_->Draw(q);
+            renderer_->EndPass();
+            kn::Image image;
+            ASSERT_TRUE(renderer_->ReadPixels(target, image));
+            int shown = 0;
+            for (int y = 0; y < 160; ++y)
+                for (int x = 0; x < 90; ++x)
+                    shown += image.Pixel(x, y)[2] > 0 && (std::abs(x - 45) > 8 || std::abs(y - 80) > 8);
+            EXPECT_EQ(shown, 0);
+        }
     renderer_->DestroyRenderTarget(target);
     renderer_->DestroyTexture(white);
 }
