@@ -79,4 +79,15 @@ bool QuadGeometry::Build(const Quad& q) {
     return true;
 }
 
+QuadGeometry::Box QuadGeometry::Bounds() const {
+    Box b{vertices[0].x, vertices[0].y, vertices[0].x, vertices[0].y};
+    for (int i = 1; i < vertexCount; ++i) {
+        b.x0 = std::min(b.x0, vertices[i].x);
+        b.x1 = std::max(b.x1, vertices[i].x);
+        b.y0 = std::min(b.y0, vertices[i].y);
+        b.y1 = std::max(b.y1, vertices[i].y);
+    }
+    return b;
+}
+
 }  // namespace kn

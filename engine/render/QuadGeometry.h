@@ -24,6 +24,12 @@ struct QuadGeometry {
 
     // Returns false (no geometry) when nothing would be visible: zero size or fill 0.
     bool Build(const Quad& quad);
+
+    // The smallest upright box holding every vertex (target pixels); needs vertexCount > 0.
+    struct Box {
+        float x0, y0, x1, y1;
+    };
+    Box Bounds() const;
 };
 
 }  // namespace kn

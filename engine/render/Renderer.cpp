@@ -342,13 +342,7 @@ enum class MaskMode { Off, Writing, Content };
 
 // The quad's bounding box misses the target (w × h pixels) entirely.
 bool OutsideTarget(const QuadGeometry& g, int width, int height) {
-    float x0 = g.vertices[0].x, x1 = x0, y0 = g.vertices[0].y, y1 = y0;
-    for (int i = 1; i < g.vertexCount; ++i) {
-        x0 = std::min(x0, g.vertices[i].x);
-        x1 = std::max(x1, g.vertices[i].x);
-        y0 = std::min(y0, g.vertices[i].y);
-        y1 = std::max(y1, g.vertices[i].y);
-    }
+    const auto [x0, y0, x1, y1] = g.Bounds();
     return x1 <= 0.0f || y1 <= 0.0f || x0 >= static_cast<float>(width) || y0 >= static_cast<float>(height);
 }
 
@@ -568,13 +562,7 @@ bool UprightRectPixels(const QuadGeometry& g, int width, int height, PixelRect& 
 // An axis-aligned rectangle over the whole target (w × h pixels).
 bool CoversTarget(const QuadGeometry& g, int width, int height) {
     if (g.vertexCount != 4) return false;
-    float x0 = g.vertices[0].x, x1 = x0, y0 = g.vertices[0].y, y1 = y0;
-    for (int i = 1; i < 4; ++i) {
-        x0 = std::min(x0, g.vertices[i].x);
-        x1 = std::max(x1, g.vertices[i].x);
-        y0 = std::min(y0, g.vertices[i].y);
-        y1 = std::max(y1, g.vertices[i].y);
-    }
+    const auto [x0, y0, x1, y1] = g.Bounds();
     for (int i = 0; i < 4; ++i) {
         const QuadVertex& v = g.vertices[i];
         if ((v.x != x0 && v.x != x1) || (v.y != y0 && v.y != y1)) return false;  // turned or skewed
@@ -841,13 +829,7 @@ struct Renderer::Impl {
     // quad shows nowhere.
     int CoveredParts(const Renderer& self, const Program& program, MaterialId material, const QuadGeometry& g,
                      CoveredPart* out) {
-        float x0 = g.vertices[0].x, x1 = x0, y0 = g.vertices[0].y, y1 = y0;
-        for (int i = 1; i < g.vertexCount; ++i) {
-            x0 = std::min(x0, g.vertices[i].x);
-            x1 = std::max(x1, g.vertices[i].x);
-            y0 = std::min(y0, g.vertices[i].y);
-            y1 = std::max(y1, g.vertices[i].y);
-        }
+        const auto [x0, y0, x1, y1] = g.Bounds();
         const int w = passWidth, h = passHeight;
         const int i0 = std::max(0, static_cast<int>(std::floor(x0))), i1 = std::min(w, static_cast<int>(std::ceil(x1)));
         const int j0 = std::max(0, static_cast<int>(std::floor(y0))), j1 = std::min(h, static_cast<int>(std::ceil(y1)));

@@ -117,7 +117,12 @@ struct Shape {
 // the sweep, each revealed from its start by Inside((across - opened) / count), `across` the
 // place inside the band (0 … 1). A cell inside one band is judged from its range of `across`;
 // one that a band's edge crosses is partly shown.
-void BandCells(const Shape& s, double count, double half, bool inverted, kn::CoverageGrid& grid) {
+// Judges every cell of the grid: `judge(centre, reach)` answers the coverage of the shape that
+// grows (before `inverted` turns it inside out), from the cell's pixel centres' middle (from the
+// screen's centre, in screen widths) and how far the shape's edge distance can change across
+// the cell (its Lipschitz bound times the half-diagonal between its outer pixel centres).
+template <typename Judge>
+void JudgeCells(const Shape& s, bool inverted, kn::CoverageGrid& grid, Judge judge) {
     const double w = grid.width;
     for (int row = grid.r0; row < grid.r1; ++row)
         for (int column = grid.c0; column < grid.c1; ++column) {
@@ -125,29 +130,30 @@ void BandCells(const Shape& s, double count, double half, bool inverted, kn::Cov
             grid.Bounds(column, row, x0, y0, x1, y1);
             const P centre{((x0 + x1) * 0.5 - w * 0.5) / w, ((y0 + y1) * 0.5 - grid.height * 0.5) / w};
             const double reach = s.slope * Length({(x1 - x0 - 1.0) * 0.5 / w, (y1 - y0 - 1.0) * 0.5 / w});
-            const double d = s.Sweep(centre);
-            // In bands: a pixel's worth of slack for where the program's floor() falls.
-            const double slack = s.slope / w;
-            const double lo = (d - reach - slack) * count, hi = (d + reach + slack) * count;
-            kn::Coverage c = kn::Coverage::Partial;
-            if (s.t <= 0.0) {
-                c = kn::Coverage::None;  // nothing opened yet, whatever the count
-            } else if (count > 0.0 && std::floor(lo) == std::floor(hi)) {
-                const double band = std::floor(lo);
-                double opened = s.t;
-                if (s.k == 6) opened = std::clamp((s.t - band / count * 0.6) / 0.4, 0.0, 1.0);
-                if (s.k == 6 && opened <= 0.0) {
-                    c = kn::Coverage::None;
-                } else {
-                    const double a = (lo + slack * count - band - opened * 1.0001) / count;  // least across, as Inside() takes it
-                    const double b = (hi - slack * count - band - opened * 1.0001) / count;
-                    if (a >= half) c = kn::Coverage::None;
-                    else if (b <= -half) c = kn::Coverage::Full;
-                }
-            }
+            kn::Coverage c = judge(centre, reach);
             if (inverted && c != kn::Coverage::Partial) c = c == kn::Coverage::None ? kn::Coverage::Full : kn::Coverage::None;
             grid.At(column, row) = c;
         }
+}
+
+void BandCells(const Shape& s, double count, double half, bool inverted, kn::CoverageGrid& grid) {
+    // In bands: a pixel's worth of slack for where the program's floor() falls.
+    const double slack = s.slope / grid.width;
+    JudgeCells(s, inverted, grid, [&](P centre, double reach) {
+        const double d = s.Sweep(centre);
+        const double lo = (d - reach - slack) * count, hi = (d + reach + slack) * count;
+        if (s.t <= 0.0) return kn::Coverage::None;  // nothing opened yet, whatever the count
+        if (!(count > 0.0) || std::floor(lo) != std::floor(hi)) return kn::Coverage::Partial;
+        const double band = std::floor(lo);
+        double opened = s.t;
+        if (s.k == 6) opened = std::clamp((s.t - band / count * 0.6) / 0.4, 0.0, 1.0);
+        if (s.k == 6 && opened <= 0.0) return kn::Coverage::None;
+        const double a = (lo + slack * count - band - opened * 1.0001) / count;  // least across, as Inside() takes it
+        const double b = (hi - slack * count - band - opened * 1.0001) / count;
+        if (a >= half) return kn::Coverage::None;
+        if (b <= -half) return kn::Coverage::Full;
+        return kn::Coverage::Partial;
+    });
 }
 
 }  // namespace
@@ -184,20 +190,12 @@ bool RevealCoverage::Cells(const kn::Renderer& renderer, kn::MaterialId material
         BandCells(s, value("count"), half, inverted, grid);
         return true;
     }
-    for (int row = grid.r0; row < grid.r1; ++row)
-        for (int column = grid.c0; column < grid.c1; ++column) {
-            float x0, y0, x1, y1;
-            grid.Bounds(column, row, x0, y0, x1, y1);
-            // The cell's pixel centres, from the screen's centre, in screen widths.
-            const P centre{((x0 + x1) * 0.5 - w * 0.5) / w, ((y0 + y1) * 0.5 - grid.height * 0.5) / w};
-            const double reach = s.slope * Length({(x1 - x0 - 1.0) * 0.5 / w, (y1 - y0 - 1.0) * 0.5 / w});
-            const double edge = s.Edge(centre);
-            kn::Coverage c = kn::Coverage::Partial;
-            if (edge - reach >= half) c = kn::Coverage::None;
-            else if (edge + reach <= -half) c = kn::Coverage::Full;
-            if (inverted && c != kn::Coverage::Partial) c = c == kn::Coverage::None ? kn::Coverage::Full : kn::Coverage::None;
-            grid.At(column, row) = c;
-        }
+    JudgeCells(s, inverted, grid, [&](P centre, double reach) {
+        const double edge = s.Edge(centre);
+        if (edge - reach >= half) return kn::Coverage::None;
+        if (edge + reach <= -half) return kn::Coverage::Full;
+        return kn::Coverage::Partial;
+    });
     return true;
 }
 
