@@ -3,6 +3,7 @@
 #include <GLES3/gl3.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <charconv>
 #include <sstream>
 #include <string_view>
@@ -1423,17 +1424,21 @@ bool Renderer::PrepareMaterial(MaterialId material, bool forMask) {
         r.warmPicture = MakeTexture({.width = 3, .height = 3, .pixels = white.data(), .label = "warm-up"});
     }
     if (State(r.warmTarget) != ResourceState::Valid || State(r.warmPicture) != ResourceState::Valid) return true;
+    // Texel for pixel and scaled, at each alpha: one draw a state.
+    auto drawEach = [&](std::initializer_list<float> alphas) {
+        for (const float side : {3.0f, 4.0f})
+            for (const float alpha : alphas) {
+                Quad quad;
+                quad.size = {side, side};
+                quad.texture = r.warmPicture;
+                quad.material = material;
+                quad.color = Color{1.0f, 1.0f, 1.0f, alpha};
+                Draw(quad);
+                r.Flush();
+            }
+    };
     BeginPass({.target = r.warmTarget, .keepContents = true});
-    for (const float side : {3.0f, 4.0f})
-        for (const float alpha : {1.0f, 0.5f}) {
-            Quad quad;
-            quad.size = {side, side};
-            quad.texture = r.warmPicture;
-            quad.material = material;
-            quad.color = Color{1.0f, 1.0f, 1.0f, alpha};
-            Draw(quad);
-            r.Flush();  // one draw a state
-        }
+    drawEach({1.0f, 0.5f});
     // A program of known coverage draws its full parts without blending: that state too (drawn
     // whole here, whatever its coverage on this tiny target says).
     if (program->coverage && program->opaqueWhereFull) {
@@ -1441,14 +1446,7 @@ bool Renderer::PrepareMaterial(MaterialId material, bool forMask) {
         const bool keepsOpaque = program->keepsOpaque;
         program->coverage = nullptr;
         program->keepsOpaque = true;
-        for (const float side : {3.0f, 4.0f}) {
-            Quad quad;
-            quad.size = {side, side};
-            quad.texture = r.warmPicture;
-            quad.material = material;
-            Draw(quad);
-            r.Flush();
-        }
+        drawEach({1.0f});
         program->coverage = coverage;
         program->keepsOpaque = keepsOpaque;
     }
@@ -1658,40 +1656,27 @@ bool Renderer::Draw(const Quad& quad) {
         for (int i = 0; i < geometry.indexCount; ++i)
             r.indices.push_back(static_cast<uint16_t>(base + geometry.indices[i]));
     };
-    if (coveredCount > 0) {
-        // One draw a part, each inside its own rectangle (they do not overlap).
-        const bool fullBlend = blend && (!own->opaqueWhereFull || !opaqueTexture || quad.color.a < 1.0f);
-        r.Flush();
-        glEnable(GL_SCISSOR_TEST);
-        for (int k = 0; k < coveredCount; ++k) {
-            PixelRect s = covered[k].rect;
-            if (r.maskScissor && !r.maskRect.Clip(s)) continue;  // inside a rectangle mask: both
-            r.batchBlend = covered[k].full ? fullBlend : blend;
-            r.SetScissor(s);
-            append();
-            r.Flush();
-        }
-        if (r.maskScissor) r.SetScissor(r.maskRect);
-        else glDisable(GL_SCISSOR_TEST);
-        r.batchBlend = blend;
-        return true;
-    }
-    if (scissorCount == 0) {
+    if (coveredCount <= 0 && scissorCount == 0) {
         append();
         return true;
     }
-    // The same quad once inside each rectangle (they do not overlap), drawn at once.
+    // The same quad once inside each rectangle (they do not overlap), a draw each; inside a
+    // rectangle mask, inside both. A covered part that is full may go without blending.
+    const bool fullBlend = blend && (!own || !own->opaqueWhereFull || !opaqueTexture || quad.color.a < 1.0f);
+    const int parts = coveredCount > 0 ? coveredCount : scissorCount;
     r.Flush();
     glEnable(GL_SCISSOR_TEST);
-    for (int k = 0; k < scissorCount; ++k) {
-        PixelRect s = scissors[k];
-        if (r.maskScissor && !r.maskRect.Clip(s)) continue;  // inside a rectangle mask: both
+    for (int k = 0; k < parts; ++k) {
+        PixelRect s = coveredCount > 0 ? covered[k].rect : scissors[k];
+        if (r.maskScissor && !r.maskRect.Clip(s)) continue;
+        r.batchBlend = coveredCount > 0 && covered[k].full ? fullBlend : blend;
         r.SetScissor(s);
         append();
         r.Flush();
     }
     if (r.maskScissor) r.SetScissor(r.maskRect);
     else glDisable(GL_SCISSOR_TEST);
+    r.batchBlend = blend;
     return true;
 }
 
