@@ -82,39 +82,61 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     };
 
     // Everything the job reads and writes is checked before anything is recorded. The check
-    // decodes every picture and the music; the runtime (GL context, renderer, scenes) needs
-    // nothing from it and is made on this thread meanwhile, and only used once the check passed.
-    // The check decodes the pictures as the slideshow will load them (at the slots' size on the
-    // runtime's screen) and leaves them for it: each file is decoded once, and on few cores that
-    // decoding fills the time the runtime takes to start.
+    // decodes every picture and the music on its own threads. Meanwhile this thread makes the
+    // runtime (GL context, renderer, scenes) and opens the theme in it, which needs nothing from
+    // the check: the check decodes the pictures as the slideshow will load them (at the slots'
+    // size on the runtime's screen) and announces each in kn::PictureStash before it starts, so
+    // the slideshow takes the check's result (waiting for it if need be) and each file is
+    // decoded once. Nothing is recorded or written before the check passed; a check that fails
+    // stops the opening at its next frame. On few cores the two fill each other's waits.
     RuntimeOptions runtime;
     ThemeCheckOptions checkOptions;
     checkOptions.keepPictures = ThemeImageChange::PictureOptionsFor(
         SlidePictureLayout::kWidth, SlidePictureLayout::kHeight, runtime.screenWidth, runtime.screenHeight,
         SlidePictureLayout::kCropToFill);
+    std::promise<void> queuedPromise;
+    std::future<void> queued = queuedPromise.get_future();
+    checkOptions.decodesQueued = [&queuedPromise] { queuedPromise.set_value(); };
     std::future<ThemeReport> checking =
         std::async(std::launch::async, [&] { return CheckTheme(options.theme, checkOptions); });
     InstallInterruptHandlers();
     std::string runtimeError;
     std::unique_ptr<SystemRuntime> rt = SystemRuntime::Create(runtime, runtimeError);
-    const ThemeReport report = checking.get();
-    if (PrintThemeReport(report, verb, err) > 0) return fail("the theme has problems; nothing was recorded");
-    std::string error;
+    const int64_t failedBefore = rt ? rt->bridge().Log().FailedCount() : 0;
+    std::string themeError, catalogueError;
+    std::optional<PluginResponse> theme = LoadThemeFile(options.theme, themeError);
     const std::filesystem::path cataloguePath =
         options.catalogue.empty() ? DefaultCataloguePath() : std::filesystem::path(options.catalogue);
-    std::optional<std::string> catalogue = LoadCatalogueFile(cataloguePath, error);
-    if (!catalogue && !options.catalogue.empty()) return fail(TerminalText(error) + "; nothing was recorded");
+    std::optional<std::string> catalogue = LoadCatalogueFile(cataloguePath, catalogueError);
+
+    std::optional<ThemeReport> report;
+    auto checkRejected = [&] {
+        if (!report && checking.wait_for(std::chrono::seconds(0)) == std::future_status::ready) report = checking.get();
+        return report && report->errors() > 0;
+    };
+    std::optional<HostSession> session;
+    std::string error;
+    // What cannot be opened before the check is opened after it, where its problem is told.
+    const bool openEarly = rt && theme && (catalogue || options.catalogue.empty());
+    bool opened = false;
+    if (openEarly) {
+        session.emplace(*rt, [&] { return Interrupted() || checkRejected(); });
+        queued.wait();
+        opened = session->OpenTheme(catalogue, theme->ToJson(), error);
+    }
+    if (!report) report = checking.get();
+    if (PrintThemeReport(*report, verb, err) > 0) return fail("the theme has problems; nothing was recorded");
+    if (!catalogue && !options.catalogue.empty()) return fail(TerminalText(catalogueError) + "; nothing was recorded");
     if (!catalogue && !quiet)
-        err << verb << ": warning: " << TerminalText(error) << "; the theme goes without a catalogue\n";
-    std::vector<std::filesystem::path> inputs = report.inputs;
+        err << verb << ": warning: " << TerminalText(catalogueError) << "; the theme goes without a catalogue\n";
+    std::vector<std::filesystem::path> inputs = report->inputs;
     if (!options.catalogue.empty()) inputs.push_back(options.catalogue);
     const OutputVerdict verdict = CheckOutput(options.output, inputs, CurrentOverwrite());
     if (verdict.kept) return fail(TerminalText(options.output) + " exists and -n keeps it; nothing was recorded");
     if (!verdict.ok()) return fail(verdict.error);
     SweepStalePartFiles(options.output);
 
-    std::optional<PluginResponse> theme = LoadThemeFile(options.theme, error);
-    if (!theme) return fail(TerminalText(error));
+    if (!theme) return fail(TerminalText(themeError));
     const fs::path output = verdict.resolved;
 
     if (!rt) return fail(runtimeError);
@@ -122,8 +144,7 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     std::optional<LengthCapScope> cap;  // after the runtime: gone before the host it wraps
     if (options.maxLength > 0.0) cap.emplace(runtime.settings.BridgeClassName(), rt->bridge(), options.maxLength);
     DesktopBridge& host = rt->bridge();
-    const int64_t failedBefore = host.Log().FailedCount();
-    HostSession session(*rt, [] { return Interrupted(); });
+    if (!session) session.emplace(*rt, [] { return Interrupted(); });
 
     ProgressBar progress(err, quiet);
     auto stopped = [&](const std::string& why) {
@@ -132,13 +153,14 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     };
     auto interrupted = [&] { return stopped("stopped; nothing was written"); };
     progress.Show("loading", 0.0);
-    if (!session.OpenTheme(catalogue, theme->ToJson(), error)) {
+    if (!openEarly) opened = session->OpenTheme(catalogue, theme->ToJson(), error);
+    if (!opened) {
         if (Interrupted()) return interrupted();
         const std::string why = FailedHostCall(host, failedBefore);
         return stopped(error + (why.empty() ? "" : ": " + why));
     }
     // The user's save: the save button, the quality, the confirm; the recorder starts 1.3 s on.
-    if (!session.StartSave(options.quality, error)) {
+    if (!session->StartSave(options.quality, error)) {
         if (Interrupted()) return interrupted();
         const std::string why = FailedHostCall(host, failedBefore);
         return stopped(error + (why.empty() ? "" : ": " + why));
@@ -154,10 +176,10 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     // The bar follows the overlay, as the user watches it: the recording's seconds, then the
     // merge's end.
     auto show = [&](const char* stage) {
-        if (const std::optional<int> percent = session.OverlayPercent()) progress.Show(stage, *percent / 100.0);
+        if (const std::optional<int> percent = session->OverlayPercent()) progress.Show(stage, *percent / 100.0);
     };
-    while (session.Recording()) {
-        session.Step();
+    while (session->Recording()) {
+        session->Step();
         if (Interrupted()) return interrupted();
         if (std::string why = FailedHostCall(host, failedBefore); !why.empty()) return stopped(why);
         if (!host.LastFailure().empty()) return stopped(host.LastFailure());
@@ -174,14 +196,14 @@ int RunRender(const RenderOptions& options, std::ostream& out, std::ostream& err
     std::optional<double> mergedAt;  // frame time when the host had finished
     while (waited() < kMergeTimeout) {
         if (merged()) {
-            if (!session.OverlayShown()) break;
-            if (!mergedAt) mergedAt = session.engine().time().time;
-            if (session.engine().time().time - *mergedAt > kOverlayCloseSeconds)
+            if (!session->OverlayShown()) break;
+            if (!mergedAt) mergedAt = session->engine().time().time;
+            if (session->engine().time().time - *mergedAt > kOverlayCloseSeconds)
                 return stopped("the merge completed but the save did not end (the overlay stayed up)");
         } else {
             host.WaitForAnswer(std::min(0.2, kMergeTimeout - waited()));
         }
-        session.Step();
+        session->Step();
         if (Interrupted()) return interrupted();
         if (std::string why = FailedHostCall(host, failedBefore); !why.empty()) return stopped(why);
         if (!host.LastFailure().empty()) return stopped(host.LastFailure());

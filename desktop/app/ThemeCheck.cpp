@@ -154,6 +154,13 @@ class Checker {
 public:
     Checker(ThemeReport& report, const ThemeCheckOptions& options, fs::path base)
         : report_(report), options_(options), base_(std::move(base)) {}
+    // Decodes queued and never run (the check stopped on the way) announce nothing any more.
+    ~Checker() {
+        for (Decode& d : decodes_)
+            if (d.giveUp) d.giveUp();
+    }
+    Checker(const Checker&) = delete;
+    Checker& operator=(const Checker&) = delete;
 
     void Error(std::string place, std::string text) { report_.issues.push_back({true, std::move(place), std::move(text)}); }
     void Warning(std::string place, std::string text) {
@@ -221,7 +228,13 @@ public:
     // threads; its problem takes the place in the report it would have had inline.
     void Picture(const std::string& place, const fs::path& path) {
         if (!options_.decodeMedia) return;
-        Queue(place, [path, keep = options_.keepPictures] {
+        const std::optional<kn::DecodeOptions> keep = options_.keepPictures;
+        std::function<void()> giveUp;
+        if (keep) {
+            kn::PictureStash::Shared().Expect(path.string(), *keep);
+            giveUp = [path, keep] { kn::PictureStash::Shared().Withdraw(path.string(), *keep); };
+        }
+        Queue(place, [path, keep] {
             // Decoded small, unless it is kept: a JPEG at 1/8 scale is enough to know that it
             // decodes.
             kn::DecodeOptions small;
@@ -230,9 +243,10 @@ public:
             kn::DecodeResult decoded = kn::ImageDecoder::DecodeFile(path.string(), keep ? *keep : small);
             const std::string problem =
                 decoded.Ok() ? std::string() : "not a picture that can be shown: " + TerminalText(decoded.error);
+            // A failed result gives the announcement up: its viewer decodes (and reports) it.
             if (keep) kn::PictureStash::Shared().Put(path.string(), *keep, std::move(decoded));
             return problem;
-        });
+        }, std::move(giveUp));
     }
 
     void Music(const std::string& place, const fs::path& path) {
@@ -394,9 +408,10 @@ private:
         size_t at;  // the report's issue count when it was queued
         std::string place;
         std::function<std::string()> check;  // the problem, or empty
+        std::function<void()> giveUp;        // undoes what queueing announced, if it never runs
     };
-    void Queue(const std::string& place, std::function<std::string()> check) {
-        decodes_.push_back({report_.issues.size(), place, std::move(check)});
+    void Queue(const std::string& place, std::function<std::string()> check, std::function<void()> giveUp = {}) {
+        decodes_.push_back({report_.issues.size(), place, std::move(check), std::move(giveUp)});
     }
 
     ThemeReport& report_;
@@ -446,6 +461,16 @@ std::string FileProblem(const fs::path& path) {
 }
 
 ThemeReport CheckTheme(const fs::path& themeFile, const ThemeCheckOptions& options) {
+    // Whoever waits for the decodes to be queued hears of it on every way out.
+    struct Queued {
+        const std::function<void()>& told;
+        bool done = false;
+        void operator()() {
+            if (!done && told) told();
+            done = true;
+        }
+        ~Queued() { (*this)(); }
+    } queued{options.decodesQueued};
     ThemeReport report;
     const std::string name = TerminalText(themeFile.string());
     if (const std::string problem = FileProblem(themeFile); !problem.empty()) {
@@ -476,6 +501,7 @@ ThemeReport CheckTheme(const fs::path& themeFile, const ThemeCheckOptions& optio
     }
     Checker checker(report, options, fs::absolute(themeFile).parent_path());
     checker.Theme(theme);
+    queued();
     checker.DecodeQueued(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
     return report;
 }

@@ -7,6 +7,7 @@
 // its place ("imageList[2].url: no such file"). Keys the system does not read are warnings that
 // name the near key ("imageList[0].fontsize: unknown key, did you mean fontSize?").
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,8 +31,12 @@ struct ThemeCheckOptions {
     bool packagesAreWarnings = false;
     // With decodeMedia: pictures are decoded with these options (the ones their viewer will
     // ask for) and each good result is left in kn::PictureStash for that viewer, instead of a
-    // small decode that is thrown away.
+    // small decode that is thrown away. Each is announced there (kn::PictureStash::Expect)
+    // when it is queued, so its viewer may ask for it before the check is done.
     std::optional<kn::DecodeOptions> keepPictures;
+    // Called once on the checking thread: when every decode is queued and announced, before
+    // the first runs, or when the check ends before that.
+    std::function<void()> decodesQueued;
 };
 
 struct ThemeReport {

@@ -172,5 +172,48 @@ TEST(CheckCommand, PicturesDecodedForTheirViewerAreKeptForIt) {
     stash.Clear();
 }
 
+// Each kept picture is announced before any decode starts, so that its viewer may ask for it
+// while the check runs, and every announcement is settled when the check returns (a broken
+// picture's too); the caller hears that the decodes are queued once, even when the check ends
+// before it gets there.
+TEST(CheckCommand, KeptPicturesAreAnnouncedFirstAndEverySettled) {
+    ThemeFolder f;
+    f.Music("m.wav", 0.5);
+    Json theme = f.Simple(3, "m.wav");
+    std::ofstream(f.File("broken.png")) << "not a picture";
+    theme["imageList"][1]["url"] = "broken.png";
+    const std::string file = f.Theme(theme);
+    kn::PictureStash& stash = kn::PictureStash::Shared();
+    stash.Clear();
+    ThemeCheckOptions options;
+    options.needMusic = false;
+    options.keepPictures = kn::DecodeOptions{};
+    options.keepPictures->fitWidth = 8;
+    options.keepPictures->fitHeight = 16;
+    int told = 0;
+    size_t announced = 0, keptThen = 0;
+    options.decodesQueued = [&] {
+        ++told;
+        announced = stash.Pending();
+        keptThen = stash.Kept();
+    };
+    const ThemeReport report = CheckTheme(file, options);
+    EXPECT_EQ(report.errors(), 1);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(announced, 3u);
+    EXPECT_EQ(keptThen, 0u);
+    EXPECT_EQ(stash.Pending(), 0u);
+    EXPECT_EQ(stash.Kept(), 2u);
+
+    told = 0;
+    CheckTheme(f.File("no-such-theme.json"), options);
+    EXPECT_EQ(told, 1);
+    std::ofstream(f.File("bad.json")) << "{ not json";
+    CheckTheme(f.File("bad.json"), options);
+    EXPECT_EQ(told, 2);
+    EXPECT_EQ(stash.Pending(), 0u);
+    stash.Clear();
+}
+
 }  // namespace
 }  // namespace kinora::desktop::test

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <thread>
 #include <unistd.h>
 
 #include "engine/media/image/ImageDecodeQueue.h"
@@ -300,6 +302,105 @@ TEST_F(DecodeToSlot, TheQueueTakesAStashedResultInsteadOfDecodingTheFileAgain) {
     EXPECT_EQ(first.image.Pixel(0, 0), (Px{1, 2, 3, 4}));
     EXPECT_EQ(second.image.Pixel(0, 0), (Px{255, 0, 0, 255}));
     EXPECT_EQ(stash.Kept(), 0u);
+}
+
+// A decode announced before it is done: a request for it waits, and then takes the result once it
+// is put, or goes on with nothing (and decodes the file itself) when the announcement is given
+// up in any of the ways it can be.
+enum class Settle { Put, PutFailed, Withdraw, Clear };
+struct PendingCase {
+    const char* name;
+    Settle settle;
+    bool taken;
+};
+
+class PendingStash : public DecodeToSlot, public ::testing::WithParamInterface<PendingCase> {
+protected:
+    // Until the stash counts `n` waiting requests; false after a generous bound (the request
+    // did not wait at all).
+    static bool UntilWaiting(int n) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (kn::PictureStash::Shared().Waiting() != n) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            std::this_thread::yield();
+        }
+        return true;
+    }
+};
+
+TEST_P(PendingStash, ARequestWaitsForTheAnnouncedDecode) {
+    const PendingCase& c = GetParam();
+    kn::PictureStash& stash = kn::PictureStash::Shared();
+    stash.Clear();
+    const std::string path = (folder_ / "photo.png").string();
+    Write(path, Halves(64, 32));
+    kn::DecodeOptions options;
+    options.fitWidth = 16;
+    options.fitHeight = 8;
+    stash.Expect(path, options);
+    EXPECT_EQ(stash.Pending(), 1u);
+    EXPECT_EQ(stash.Kept(), 0u);
+    std::optional<kn::DecodeResult> got;
+    std::thread asker([&] { got = stash.Take(path, options); });
+    const bool waited = UntilWaiting(1);
+    kn::DecodeResult early = kn::ImageDecoder::DecodeFile(path, options);
+    ASSERT_TRUE(early.Ok()) << early.error;
+    early.image.SetPixel(0, 0, {1, 2, 3, 4});
+    if (c.settle == Settle::PutFailed) early.error = "broken";
+    switch (c.settle) {
+        case Settle::Put:
+        case Settle::PutFailed: stash.Put(path, options, early); break;
+        case Settle::Withdraw: stash.Withdraw(path, options); break;
+        case Settle::Clear: stash.Clear(); break;
+    }
+    asker.join();
+    EXPECT_TRUE(waited) << "the request did not wait for the announced decode";
+    ASSERT_EQ(got.has_value(), c.taken);
+    if (got) {
+        ASSERT_TRUE(got->Ok()) << "what was taken is not the result put";
+        EXPECT_EQ(got->image.Pixel(0, 0), (Px{1, 2, 3, 4}));
+    }
+    EXPECT_EQ(stash.Pending(), 0u);
+    EXPECT_EQ(stash.Kept(), 0u);
+    EXPECT_EQ(stash.Waiting(), 0);
+    stash.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Settled, PendingStash,
+                         ::testing::Values(PendingCase{"Put", Settle::Put, true},
+                                           PendingCase{"PutFailed", Settle::PutFailed, false},
+                                           PendingCase{"Withdrawn", Settle::Withdraw, false},
+                                           PendingCase{"Cleared", Settle::Clear, false}),
+                         [](const ::testing::TestParamInfo<PendingCase>& p) { return std::string(p.param.name); });
+
+TEST_F(DecodeToSlot, AnAnnouncementForOtherOptionsOrAnotherFileHoldsNothingUp) {
+    kn::PictureStash& stash = kn::PictureStash::Shared();
+    stash.Clear();
+    const std::string path = (folder_ / "photo.png").string(), other = (folder_ / "other.png").string();
+    Write(path, Halves(64, 32));
+    Write(other, Halves(32, 32));
+    kn::DecodeOptions options;
+    options.fitWidth = 16;
+    options.fitHeight = 8;
+    kn::DecodeOptions wider = options;
+    wider.fitWidth = 32;
+    stash.Expect(path, wider);
+    stash.Expect(other, options);
+    stash.Expect((folder_ / "missing.png").string(), options);  // nothing to look at: not announced
+    EXPECT_EQ(stash.Pending(), 2u);
+    EXPECT_FALSE(stash.Take(path, options).has_value());  // returns at once
+    // The queue's worker waits for the announced file and takes what is put.
+    kn::ImageDecodeQueue queue(1);
+    const int ticket = queue.Add(other, options);
+    kn::DecodeResult early = kn::ImageDecoder::DecodeFile(other, options);
+    early.image.SetPixel(0, 0, {9, 8, 7, 6});
+    stash.Put(other, options, early);
+    kn::DecodeResult result = queue.Take(ticket);
+    ASSERT_TRUE(result.Ok()) << result.error;
+    EXPECT_EQ(result.image.Pixel(0, 0), (Px{9, 8, 7, 6}));
+    stash.Withdraw(path, wider);
+    EXPECT_EQ(stash.Pending(), 0u);
+    stash.Clear();
 }
 
 }  // namespace
