@@ -11,7 +11,9 @@
 // for one whose taps are so many or so blurred that a photo drawn texel for pixel may be read
 // point-sampled (much cheaper on software rasterisers) without it showing.
 precision highp float;
-uniform sampler2D kn_MainTex;
+// highp: a sampler is lowp unless declared, and a software rasteriser then rounds every texel
+// it reads to a 16-bit float and back (a third more work for a photo quad).
+uniform highp sampler2D kn_MainTex;
 uniform float kn_AlphaClip;
 uniform float kn_Time;       // seconds, the engine's clock
 uniform vec4 kn_TexelSize;   // 1/w, 1/h, w, h of the picture

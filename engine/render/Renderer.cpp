@@ -35,9 +35,12 @@ void main() {
 
 // The default stage has no `discard`, so rasterisers keep their early depth/stencil tests; the
 // clipping stage (alpha test) is used only while a mask shape is written.
+// Both are highp, the sampler too (a fragment stage's samplers are lowp unless declared): a
+// software rasteriser rounds lower-precision values to 16-bit floats and back at every step,
+// which costs it about a third of a textured quad and gives nothing an 8-bit target keeps.
 constexpr const char* kPlainFragment = R"(#version 300 es
-precision mediump float;
-uniform sampler2D kn_MainTex;
+precision highp float;
+uniform highp sampler2D kn_MainTex;
 in vec2 v_uv;
 in vec4 v_color;
 out vec4 kn_FragColor;
@@ -47,8 +50,8 @@ void main() {
 )";
 
 constexpr const char* kDefaultFragment = R"(#version 300 es
-precision mediump float;
-uniform sampler2D kn_MainTex;
+precision highp float;
+uniform highp sampler2D kn_MainTex;
 uniform float kn_AlphaClip;
 in vec2 v_uv;
 in vec4 v_color;

@@ -13,7 +13,7 @@
 #pragma kn_filtered_source
 precision highp float;
 #ifndef KN_FILTER_STAGE
-uniform sampler2D kn_MainTex;
+uniform highp sampler2D kn_MainTex;  // lowp unless declared: see the filters' opening
 uniform float kn_AlphaClip;
 uniform vec4 kn_TexelSize;   // 1/w, 1/h, w, h of the picture
 in vec2 v_uv;

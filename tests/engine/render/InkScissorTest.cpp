@@ -15,8 +15,8 @@ namespace kn::test {
 namespace {
 
 constexpr const char* kTextureTimesTint = R"(#version 300 es
-precision mediump float;
-uniform sampler2D kn_MainTex;
+precision highp float;
+uniform highp sampler2D kn_MainTex;
 in vec2 v_uv;
 in vec4 v_color;
 out vec4 color;
