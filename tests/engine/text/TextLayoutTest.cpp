@@ -234,10 +234,13 @@ TEST_F(FontTest, BestFitKeepsTextThatFitsAndStopsAtTheMinimum) {
 // rectangle. Each text here is 50 MB.
 TEST_F(FontTest, HugeTextsLayOutOnlyTheLinesThatCanShow) {
     constexpr size_t kBytes = 50u << 20;
+    // The unit repeated to at least kBytes, built by doubling (a unit at a time is slow in the
+    // sanitizer build).
     const auto repeat = [&](std::string_view unit) {
-        std::string text;
-        text.reserve(kBytes + unit.size());
-        while (text.size() < kBytes) text += unit;
+        std::string text(unit);
+        text.reserve(2 * kBytes + unit.size());
+        while (text.size() < kBytes) text += text;
+        text.resize((kBytes + unit.size() - 1) / unit.size() * unit.size());
         return text;
     };
     struct Case {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -37,21 +38,25 @@ struct Signature {
     std::vector<float> values;
 };
 
+// Reads the frame's bytes directly: these loops run over every pixel of 33 frames, and the
+// sanitizer build makes every accessor call costly.
 Signature SignatureOf(const kn::Image& image) {
+    const int w = image.width, h = image.height;
+    const uint8_t* px = image.pixels.data();
+    std::vector<float> luma(static_cast<size_t>(w) * static_cast<size_t>(h));
+    for (size_t i = 0; i < luma.size(); ++i)
+        luma[i] = (0.299f * px[i * 4] + 0.587f * px[i * 4 + 1] + 0.114f * px[i * 4 + 2]) / 255.0f;
     Signature s;
-    auto luma = [&](int x, int y) {
-        auto p = image.Pixel(x, y);
-        return (0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2]) / 255.0f;
-    };
-    for (int by = 0; by < image.height / kBlock; ++by) {
-        for (int bx = 0; bx < image.width / kBlock; ++bx) {
+    for (int by = 0; by < h / kBlock; ++by) {
+        for (int bx = 0; bx < w / kBlock; ++bx) {
             float r = 0, g = 0, b = 0, grad = 0;
             for (int y = by * kBlock; y < (by + 1) * kBlock; ++y) {
+                const size_t row = static_cast<size_t>(y) * static_cast<size_t>(w);
                 for (int x = bx * kBlock; x < (bx + 1) * kBlock; ++x) {
-                    auto p = image.Pixel(x, y);
-                    r += p[0], g += p[1], b += p[2];
-                    if (x + 1 < image.width && y + 1 < image.height)
-                        grad += std::abs(luma(x + 1, y) - luma(x, y)) + std::abs(luma(x, y + 1) - luma(x, y));
+                    const size_t i = row + static_cast<size_t>(x);
+                    r += px[i * 4], g += px[i * 4 + 1], b += px[i * 4 + 2];
+                    if (x + 1 < w && y + 1 < h)
+                        grad += std::abs(luma[i + 1] - luma[i]) + std::abs(luma[i + static_cast<size_t>(w)] - luma[i]);
                 }
             }
             const float n = kBlock * kBlock;
@@ -113,16 +118,16 @@ protected:
     // A quarter-size copy for the contact sheet (box filter over 4 x 4).
     static kn::Image Shrink(const kn::Image& frame) {
         kn::Image out = kn::Image::Blank(kThumbW, kThumbH);
+        const size_t stride = static_cast<size_t>(frame.width) * 4;
         for (int y = 0; y < kThumbH; ++y)
             for (int x = 0; x < kThumbW; ++x) {
                 int sum[4] = {};
-                for (int j = 0; j < 4; ++j)
-                    for (int i = 0; i < 4; ++i) {
-                        auto p = frame.Pixel(x * 4 + i, y * 4 + j);
-                        for (int c = 0; c < 4; ++c) sum[c] += p[static_cast<size_t>(c)];
-                    }
-                out.SetPixel(x, y, {static_cast<uint8_t>(sum[0] / 16), static_cast<uint8_t>(sum[1] / 16),
-                                    static_cast<uint8_t>(sum[2] / 16), static_cast<uint8_t>(sum[3] / 16)});
+                for (int j = 0; j < 4; ++j) {
+                    const uint8_t* p = frame.pixels.data() + static_cast<size_t>(y * 4 + j) * stride + static_cast<size_t>(x) * 16;
+                    for (int i = 0; i < 16; ++i) sum[i % 4] += p[i];
+                }
+                uint8_t* o = out.pixels.data() + (static_cast<size_t>(y) * kThumbW + static_cast<size_t>(x)) * 4;
+                for (int c = 0; c < 4; ++c) o[c] = static_cast<uint8_t>(sum[c] / 16);
             }
         return out;
     }
