@@ -52,6 +52,7 @@ void Component::RefreshEnabledState() {
     bool want = awoken_ && !destroyed_ && enabled_ && gameObject_ && gameObject_->activeInHierarchy();
     if (want == enabledState_) return;
     enabledState_ = want;
+    GameObject::StructureChanged();
     if (want) {
         OnEnable();
         if (!started_) if (Engine* e = engine()) e->QueueStart(this);
@@ -70,6 +71,7 @@ void Component::RunDestroy() {
     if (destroyed_) return;
     if (enabledState_) {
         enabledState_ = false;
+        GameObject::StructureChanged();
         OnDisable();
     }
     destroyed_ = true;

@@ -228,6 +228,7 @@ void Engine::DestroyNow(GameObject& object) {
         if (it != siblings.end()) {
             owned = std::move(*it);
             siblings.erase(it);
+            GameObject::StructureChanged();
         }
     }
 }
@@ -241,6 +242,7 @@ void Engine::DestroyNow(Component& component) {
     if (it != list.end()) {
         std::unique_ptr<Component> owned = std::move(*it);
         list.erase(it);
+        GameObject::StructureChanged();
     }
 }
 

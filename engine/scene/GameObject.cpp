@@ -66,6 +66,7 @@ GameObject* GameObject::CreateChild(std::string name) {
     raw->parent_ = this;
     raw->scene_ = scene_;
     children_.push_back(std::move(child));
+    StructureChanged();
     raw->UpdateActiveInHierarchy();
     return raw;
 }
@@ -102,6 +103,7 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     from.erase(it);
     parent_ = newParent;
     Siblings().push_back(std::move(self));
+    StructureChanged();
     for (size_t i = 0; i < components_.size(); ++i) components_[i]->OnParentChanged(worldPositionStays);
     UpdateActiveInHierarchy();
 }
@@ -141,6 +143,7 @@ void GameObject::SetSiblingIndex(int index) {
     auto dst = list.begin() + target;
     if (target < current) std::rotate(dst, cur, cur + 1);
     else std::rotate(cur, cur + 1, dst + 1);
+    StructureChanged();
 }
 
 void GameObject::SetAsLastSibling() {
@@ -152,6 +155,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->gameObject_ = this;
     components_.push_back(std::move(component));
+    StructureChanged();
     if (scene_) {
         c->RunAwake();
         c->RefreshEnabledState();
@@ -162,12 +166,14 @@ void GameObject::AddComponentCopy(std::unique_ptr<Component> component) {
     assert(!scene_ && "only objects outside a scene take components without their hooks");
     component->gameObject_ = this;
     components_.push_back(std::move(component));
+    StructureChanged();
 }
 
 void GameObject::AdoptChild(std::unique_ptr<GameObject> child) {
     assert(!scene_ && !child->scene_ && "only objects outside a scene adopt children this way");
     child->parent_ = this;
     children_.push_back(std::move(child));
+    StructureChanged();
 }
 
 }  // namespace kn

@@ -2,6 +2,8 @@
 // A scene object: a name, an active flag, a place in its scene's hierarchy, and components.
 // A parent owns its children and its components; everything else refers to objects through
 // raw pointers within a frame, or through Ref<> across frames.
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -114,6 +116,13 @@ public:
     void AddComponentCopy(std::unique_ptr<Component> component);
     void AdoptChild(std::unique_ptr<GameObject> child);
 
+    // Changes whenever a component is added or removed, becomes enabled or stops being enabled
+    // (which follows every change of an object's activity), or children are added, removed or
+    // reordered, in any scene. A per-frame walk whose result depends only on those (which
+    // components of a kind are enabled, in hierarchy order) may keep it while this stays the
+    // same. Any thread may read it.
+    static uint64_t StructureSerial() { return structureSerial_.load(std::memory_order_relaxed); }
+
 private:
     friend class Scene;
     friend class Engine;
@@ -140,6 +149,7 @@ private:
     // run right now; `what` says what was refused.
     bool RefuseWhileWalked(const GameObject* owner, const std::string& what) const;
 
+    static void StructureChanged() { structureSerial_.fetch_add(1, std::memory_order_relaxed); }
     void Attach(std::unique_ptr<Component> component);
     std::vector<std::unique_ptr<GameObject>>& Siblings();
     void UpdateActiveInHierarchy();
@@ -153,6 +163,8 @@ private:
     int walking_ = 0;  // hook passes over this object's children and components in progress
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    // Templates are built on loader threads too.
+    static inline std::atomic<uint64_t> structureSerial_{0};
 };
 
 }  // namespace kn

@@ -41,7 +41,8 @@ void ForEachComponent(GameObject& o, const std::function<void(Component&)>& fn) 
 
 Scene::Scene(Engine& engine, std::string name) : engine_(&engine), name_(std::move(name)) {}
 
-Scene::~Scene() = default;
+// Its objects go with it, without hooks: walks that kept what they found in it start afresh.
+Scene::~Scene() { GameObject::StructureChanged(); }
 
 GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     if (parent) return parent->CreateChild(std::move(name));
@@ -49,6 +50,7 @@ GameObject* Scene::CreateObject(std::string name, GameObject* parent) {
     GameObject* raw = object.get();
     raw->scene_ = this;
     roots_.push_back(std::move(object));
+    GameObject::StructureChanged();
     raw->UpdateActiveInHierarchy();
     return raw;
 }
@@ -67,6 +69,7 @@ GameObject* Scene::Instantiate(const GameObject& original, GameObject* parent) {
     raw->parent_ = parent;
     if (parent) parent->children_.push_back(std::move(copy));
     else roots_.push_back(std::move(copy));
+    GameObject::StructureChanged();
 
     if (CloneFixup fixup = GetCloneFixup()) ForEachComponent(*raw, [&](Component& c) { fixup(c, map); });
     ForEachComponent(*raw, [&](Component& c) { c.OnCloned(map); });

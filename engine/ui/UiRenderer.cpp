@@ -35,6 +35,8 @@ UiRenderer::UiRenderer(Engine& engine, Renderer& renderer)
     cameras_.reserve(8);
     images_.reserve(8);
     canvases_.reserve(16);
+    foundCameras_.reserve(8);
+    foundCanvases_.reserve(16);
 }
 
 UiRenderer::~UiRenderer() {
@@ -77,7 +79,7 @@ void UiRenderer::ReleaseRenderingResolution() {
 void UiRenderer::CollectCameras(GameObject& o) {
     if (!o.activeInHierarchy()) return;
     o.ForEachComponent<Camera>([this](Camera& c) {
-        if (c.isActiveAndEnabled()) cameras_.push_back(&c);
+        if (c.isActiveAndEnabled()) foundCameras_.push_back(&c);
     });
     for (auto& child : o.children()) CollectCameras(*child);
 }
@@ -85,10 +87,26 @@ void UiRenderer::CollectCameras(GameObject& o) {
 void UiRenderer::CollectCanvases(GameObject& o) {
     if (!o.activeInHierarchy()) return;
     if (auto* c = o.GetComponent<Canvas>(); c && c->isActiveAndEnabled() && IsRootCanvas(*c)) {
-        canvases_.push_back(c);
+        foundCanvases_.push_back(c);
         return;
     }
     for (auto& child : o.children()) CollectCanvases(*child);
+}
+
+void UiRenderer::CollectLists(Scene& scene) {
+    const uint64_t serial = GameObject::StructureSerial();
+    if (foundIn_ != &scene || foundAt_ != serial) {
+        foundCameras_.clear();
+        foundCanvases_.clear();
+        for (int i = 0; i < scene.rootCount(); ++i) {
+            CollectCameras(*scene.GetRoot(i));
+            CollectCanvases(*scene.GetRoot(i));
+        }
+        foundIn_ = &scene;
+        foundAt_ = serial;
+    }
+    cameras_.assign(foundCameras_.begin(), foundCameras_.end());
+    canvases_.assign(foundCanvases_.begin(), foundCanvases_.end());
 }
 
 Camera* UiRenderer::MainCamera() const { return cameras_.empty() ? nullptr : cameras_.front(); }
@@ -139,10 +157,8 @@ void UiRenderer::RenderFrame() {
     canvases_.clear();
     Scene* scene = engine_.activeScene();
     if (!scene) return;
-    for (int i = 0; i < scene->rootCount(); ++i) {
-        CollectCameras(*scene->GetRoot(i));
-        CollectCanvases(*scene->GetRoot(i));
-    }
+    CollectLists(*scene);
+    // Depths and sorting orders are plain fields: sorted every frame.
     StableSortBy(cameras_, [](const Camera* c) { return c->depth; });
     StableSortBy(canvases_, [](const Canvas* c) { return c->sortingOrder; });
 

@@ -35,6 +35,7 @@ namespace kn {
 class Engine;
 class GameObject;
 class Canvas;
+class Scene;
 
 class UiRenderer {
 public:
@@ -101,8 +102,18 @@ private:
     bool imagesRequested_ = false;
     bool mainCameraOnScreen_ = false;
     int64_t cameraPasses_ = 0;
+    // This frame's cameras and root layers, sorted; taken from the walk's last result while
+    // the scene and GameObject::StructureSerial() are the ones it was made in (the walk visits
+    // every object and looks at every component, a fair part of a frame on a large scene).
     std::vector<Camera*> cameras_;
     std::vector<Canvas*> canvases_;
+    std::vector<Camera*> foundCameras_;  // the walk's result, in hierarchy order
+    std::vector<Canvas*> foundCanvases_;
+    const Scene* foundIn_ = nullptr;
+    uint64_t foundAt_ = 0;
+    // Walks the scene again unless the last walk still holds; leaves cameras_ and canvases_
+    // in hierarchy order.
+    void CollectLists(Scene& scene);
     struct CameraImage {
         Ref<Camera> camera;
         RenderTargetId target;
