@@ -17,6 +17,7 @@ uniform highp sampler2D kn_MainTex;
 uniform float kn_AlphaClip;
 uniform float kn_Time;       // seconds, the engine's clock
 uniform vec4 kn_TexelSize;   // 1/w, 1/h, w, h of the picture
+uniform float kn_TexelAspect;  // h / w of the picture
 in vec2 v_uv;
 in vec4 v_color;
 out vec4 kn_FragColor;
@@ -24,7 +25,7 @@ out vec4 kn_FragColor;
 vec4 Sample(vec2 uv) { return texture(kn_MainTex, uv); }
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 // Height over width of the picture: multiplies a y distance into x units.
-float Aspect() { return kn_TexelSize.z > 0.0 ? kn_TexelSize.w / kn_TexelSize.z : 1.0; }
+float Aspect() { return kn_TexelAspect; }
 // The uv offset of `px` reference pixels along each axis.
 vec2 Px(float px) { return vec2(px / 720.0, px / 720.0 / Aspect()); }
 // From the picture's centre, in units of its width (a circle here is round on screen).

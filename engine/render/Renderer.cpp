@@ -165,6 +165,7 @@ struct Linked {
     GLint alphaClip = -1;
     GLint time = -1;       // kn_Time
     GLint texelSize = -1;  // kn_TexelSize
+    GLint texelAspect = -1;  // kn_TexelAspect
 };
 // A copy of a program compiled for some of its draws: with the alpha test (mask shapes), and/or
 // with its `kn_constant` uniforms as constants of one material's values.
@@ -633,6 +634,7 @@ struct Renderer::Impl {
     int passWidth = 0, passHeight = 0;
     bool passTopRowFirst = false;  // the pass's y runs down its framebuffer (see BeginPass)
     float batchTexelSize[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float batchTexelAspect = 1.0f;
     float time = 0.0f;
     std::vector<float> scratchValues;  // VariantFor's key, reused
     int linkCount = 0;  // programs linked: built-ins, MakeShader's and variants, failed ones too
@@ -677,6 +679,7 @@ struct Renderer::Impl {
         out.alphaClip = glGetUniformLocation(program, "kn_AlphaClip");
         out.time = glGetUniformLocation(program, "kn_Time");
         out.texelSize = glGetUniformLocation(program, "kn_TexelSize");
+        out.texelAspect = glGetUniformLocation(program, "kn_TexelAspect");
         return true;
     }
 
@@ -792,6 +795,7 @@ struct Renderer::Impl {
         if (program.mainTex >= 0) glUniform1i(program.mainTex, 0);
         if (program.time >= 0) glUniform1f(program.time, time);
         if (program.texelSize >= 0) glUniform4fv(program.texelSize, 1, batchTexelSize);
+        if (program.texelAspect >= 0) glUniform1f(program.texelAspect, batchTexelAspect);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, batchTexture);
         glBindSampler(0, batchNearest ? nearestSampler : 0);
@@ -1652,6 +1656,7 @@ bool Renderer::Draw(const Quad& quad) {
         r.batchTexelSize[1] = 1.0f / static_cast<float>(textureHeight);
         r.batchTexelSize[2] = static_cast<float>(textureWidth);
         r.batchTexelSize[3] = static_cast<float>(textureHeight);
+        r.batchTexelAspect = r.batchTexelSize[3] / r.batchTexelSize[2];
     }
     auto append = [&] {
         const auto base = static_cast<uint16_t>(r.vertices.size());

@@ -45,10 +45,13 @@ struct RenderTargetDesc {
 // `out vec2 v_uv; out vec4 v_color;`. Fragment stages may use `uniform sampler2D kn_MainTex`
 // (the quad's texture, white when it has none) and `uniform float kn_AlphaClip` (discard at or
 // below it; set while drawing masks), and their own float uniforms set through materials.
-// Two more built-ins, set when a program declares them: `uniform float kn_Time` (seconds,
+// More built-ins, set when a program declares them: `uniform float kn_Time` (seconds,
 // what SetTime was last given: the engine's frame clock, so offline renders animate the same
 // on every run) and `uniform vec4 kn_TexelSize` (1/width, 1/height, width, height of the
-// quad's texture; 1 × 1 for a plain colour quad), for programs that sample neighbours.
+// quad's texture; 1 × 1 for a plain colour quad), for programs that sample neighbours, and
+// `uniform float kn_TexelAspect` (its height over its width, as h / w in 32-bit floats): a value
+// that depends on uniforms alone is still worked out for every pixel by software rasterisers,
+// and a division is among the dearest operations there.
 // Variants, made on first use and kept with the program:
 // - A stage whose alpha test sits inside `#ifdef KN_ALPHA_CLIP` is compiled without it, and
 //   with KN_ALPHA_CLIP defined for drawing mask shapes only: a stage that cannot discard is

@@ -1,5 +1,7 @@
 #include <algorithm>
 #include <cstdlib>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "engine/log/Log.h"
@@ -113,6 +115,46 @@ void main() { color = mix(texture(kn_MainTex, v_uv), texture(overlay, v_uv), mix
     Image image;
     ASSERT_TRUE(renderer_->ReadDefaultTarget(image));
     EXPECT_TRUE(Near(At(image, 32, 32), kBlue));
+}
+
+// kn_TexelAspect is the quad's picture's height over its width, per batch, and exactly the value
+// the program would get by dividing kn_TexelSize's own sides (the filters take it instead of
+// that division, whose result the grain cells and shapes depend on to the last bit).
+TEST_F(MaterialTest, TexelAspectIsThePicturesHeightOverItsWidth) {
+    constexpr const char* kAspect = R"(#version 300 es
+precision highp float;
+uniform vec4 kn_TexelSize;
+uniform float kn_TexelAspect;
+in vec2 v_uv;
+out vec4 color;
+void main() { color = vec4(kn_TexelAspect / 4.0, kn_TexelAspect == kn_TexelSize.w / kn_TexelSize.z ? 1.0 : 0.0, 0.0, 1.0); }
+)";
+    struct Case {
+        int width, height;  // 0: no picture (the white texel)
+        int red;            // 255 · aspect / 4, rounded
+    };
+    const Case cases[] = {{720, 1280, 113}, {64, 32, 32}, {3, 7, 149}, {0, 0, 64}, {1280, 720, 36}};
+    MaterialId material = renderer_->MakeMaterial({.shader = renderer_->MakeShader({.fragmentSource = kAspect})});
+    std::vector<TextureId> pictures;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> pixels(static_cast<size_t>(c.width) * static_cast<size_t>(c.height) * 4, 255);
+        pictures.push_back(c.width ? renderer_->MakeTexture({.width = c.width, .height = c.height, .pixels = pixels.data()})
+                                   : TextureId{});
+    }
+    renderer_->BeginPass({.clearColor = Color::Black()});
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Quad q = ColorQuad(static_cast<float>(i) * 12.0f, 0, 12, 64, Color::White());
+        q.texture = pictures[i];
+        q.material = material;
+        renderer_->Draw(q);
+    }
+    renderer_->EndPass();
+    Image image;
+    ASSERT_TRUE(renderer_->ReadDefaultTarget(image));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(std::to_string(cases[i].width) + "x" + std::to_string(cases[i].height));
+        EXPECT_TRUE(Near(At(image, static_cast<int>(i) * 12 + 6, 32), {cases[i].red, 255, 0, 255}, 1));
+    }
 }
 
 // A program declared pointwise is drawn point-sampled where its texels land one to one on
