@@ -21,8 +21,8 @@
 // --camera-image draws the main camera's image every frame and copies it onto the screen (as
 // when a recording takes it) instead of drawing its layers straight onto the screen;
 // --shot writes the last frame's screen; --tree prints the scene's objects after the load;
-// --times writes each frame's time (frame and step, ms), allocations and whether a transition
-// was playing (1) or not (0), one frame a line;
+// --times writes each frame's time (frame and step, ms), allocations, whether a transition
+// was playing (1) or not (0) and which ("-" at rest), one frame a line;
 // --sites N prints where the measured frames' allocations come from (call stacks, most frequent
 // first); --record measures the save instead: the save button, low quality and the confirm, then
 // the recording's frames as `kinora render` draws them (nothing shown, a camera image drawn only
@@ -222,6 +222,7 @@ int main(int argc, char** argv) {
     struct Allocated {
         long any = 0, main = 0, mallocs = 0;
         bool moving = false, captured = false;
+        int clip = -1;  // the transition playing (an index into firstPlays), -1 at rest
     };
     std::vector<Allocated> allocated;
     frame.reserve(static_cast<size_t>(o.frames));
@@ -283,6 +284,7 @@ int main(int argc, char** argv) {
                 found->linked += renderer.ProgramsLinked() - linkedBefore;
             }
             found->all.push_back(Ms(t3 - t0));
+            allocated.back().clip = static_cast<int>(found - firstPlays.begin());
         }
     }
     kn::bench::StopSites();
@@ -296,8 +298,9 @@ int main(int argc, char** argv) {
     if (!o.times.empty())
         if (FILE* f = std::fopen(o.times.c_str(), "w")) {
             for (size_t i = 0; i < frame.size(); ++i)
-                std::fprintf(f, "%zu %.2f %.2f %ld %ld %ld %d\n", i, frame[i], step[i], allocated[i].any, allocated[i].main,
-                             allocated[i].mallocs, allocated[i].moving ? 1 : 0);
+                std::fprintf(f, "%zu %.2f %.2f %ld %ld %ld %d %s\n", i, frame[i], step[i], allocated[i].any,
+                             allocated[i].main, allocated[i].mallocs, allocated[i].moving ? 1 : 0,
+                             allocated[i].clip < 0 ? "-" : firstPlays[static_cast<size_t>(allocated[i].clip)].clip.c_str());
             std::fclose(f);
         }
     const char* lp = std::getenv("LP_NUM_THREADS");
