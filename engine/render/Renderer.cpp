@@ -74,6 +74,10 @@ struct Texture {
     int width = 0;
     int height = 0;
     bool opaque = false;  // every texel's alpha is 255 (known from the uploaded pixels)
+    // Its smaller levels are made and hold its pixels as they are now (a picture drawn at a
+    // lower resolution reads them: see DrawReduced); never for a render target's texture.
+    bool mipmapsMade = false;
+    bool ofTarget = false;
     // Every texel outside columns inkX0 … inkX1 - 1 and rows inkY0 … inkY1 - 1 has alpha 0
     // (known from the uploaded pixels; the whole picture otherwise, and empty when all are 0).
     int inkX0 = 0, inkY0 = 0, inkX1 = 0, inkY1 = 0;
@@ -191,6 +195,8 @@ struct Program : Linked {
     bool mayDiscard = false;  // a `discard` outside the KN_ALPHA_CLIP part
     CoverageFunction coverage = nullptr;  // SetCoverage
     bool opaqueWhereFull = false;
+    std::string reduceBy;  // ShaderDesc::reduceBy; empty: never drawn at a lower resolution
+    float reduceSpan = 0.0f;
     std::vector<std::string> constants;
     std::vector<Variant> variants;
 };
@@ -629,6 +635,8 @@ struct Renderer::Impl {
     MaterialId batchMaterial;
     bool batchBlend = true;  // the batch is drawn with blending
     bool batchNearest = false;  // the batch's main texture is point-sampled
+    bool batchMipmapped = false;  // … or read through its smaller levels (mipmapSampler)
+    GLuint mipmapSampler = 0;
     GLuint nearestSampler = 0;
     bool blendOn = true;     // GL's blend state now
     int passWidth = 0, passHeight = 0;
@@ -645,6 +653,10 @@ struct Renderer::Impl {
     // picture whose sides are not powers of two (as photos and the camera image), made on first use.
     RenderTargetId warmTarget;
     TextureId warmPicture;
+    // The lower-resolution targets of quads drawn reduced (ShaderDesc::reduceBy), made on first
+    // use, used in turn: a frame's second such quad need not wait for the first one's read.
+    RenderTargetId reducedTargets[2];
+    int reducedNext = 0;
 
     bool Link(const char* vertex, const char* fragment, Linked& out, std::string& error) {
         ++linkCount;
@@ -798,7 +810,7 @@ struct Renderer::Impl {
         if (program.texelAspect >= 0) glUniform1f(program.texelAspect, batchTexelAspect);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, batchTexture);
-        glBindSampler(0, batchNearest ? nearestSampler : 0);
+        glBindSampler(0, batchNearest ? nearestSampler : batchMipmapped ? mipmapSampler : 0);
         if (const Material* m = batchM) {
             for (const FloatParam& p : m->floats) {
                 const GLint location = variant ? LocationIn(*variant, p.name) : p.location;
@@ -825,7 +837,7 @@ struct Renderer::Impl {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, nullptr);
         ++drawCalls;
         glBindVertexArray(0);
-        if (batchNearest) glBindSampler(0, 0);  // others sample unit 0 by the texture's own filter
+        if (batchNearest || batchMipmapped) glBindSampler(0, 0);  // others sample unit 0 by the texture's own filter
         vertices.clear();
         indices.clear();
     }
@@ -914,6 +926,121 @@ struct Renderer::Impl {
         return gain ? count : -1;
     }
 
+    // The lower-resolution factor of a quad of `program`'s material (ShaderDesc::reduceBy): 1
+    // when it is drawn as usual.
+    int ReduceFactor(const Program& program, MaterialId material) const {
+        if (program.reduceBy.empty() || !(program.reduceSpan > 0.0f)) return 1;
+        const Material* m = materials.GetValid(material.id);
+        if (!m) return 1;
+        float value = 0.0f;
+        for (const FloatParam& p : m->floats)
+            if (p.name == program.reduceBy) value = p.value;
+        const float k = std::floor(value / program.reduceSpan);
+        return std::isfinite(k) ? static_cast<int>(std::clamp(k, 1.0f, 4.0f)) : 1;
+    }
+
+    // A quad (4 vertices, an affine picture) of a program that may be drawn at 1/k of the pass
+    // target's resolution (ShaderDesc::reduceBy): its program drawn unblended, untinted, into a
+    // target of that size over the quad's box and a margin (the picture continued past its
+    // edges, so that magnifying reads no texel it did not draw), then that target magnified over
+    // the quad's own pixels, tinted and blended as the quad would have been. False when no
+    // target could be had: draw it as usual.
+    bool DrawReduced(Renderer& self, const QuadGeometry& g, GLuint texture, int textureWidth, int textureHeight,
+                     MaterialId material, bool blend, int k) {
+        const int w = passWidth, h = passHeight;
+        const int sw = (w + k - 1) / k, sh = (h + k - 1) / k;
+        RenderTargetId& target = reducedTargets[reducedNext];
+        if (!target) target = self.MakeRenderTarget({.width = sw, .height = sh, .noDepthStencil = true, .label = "reduced"});
+        const RenderTarget* small = targets.GetValid(target.id);
+        if (!small || ((small->width != sw || small->height != sh) && !self.ResizeRenderTarget(target, sw, sh))) return false;
+        const Texture* smallTexture = textures.GetValid(small->texture.id);
+        if (!smallTexture) return false;
+        // Target pixels to the picture's coordinates: the affine map through three corners.
+        const QuadVertex &a = g.vertices[0], &b = g.vertices[1], &d = g.vertices[3];
+        const double ex = b.x - a.x, ey = b.y - a.y, fx = d.x - a.x, fy = d.y - a.y;
+        const double det = ex * fy - ey * fx;
+        if (!(std::fabs(det) > 1e-9)) return false;
+        auto at = [&](double x, double y, QuadVertex& v) {
+            const double px = x - a.x, py = y - a.y;
+            const double s = (px * fy - py * fx) / det, t = (ex * py - ey * px) / det;
+            v.u = static_cast<float>(a.u + s * (b.u - a.u) + t * (d.u - a.u));
+            v.v = static_cast<float>(a.v + s * (b.v - a.v) + t * (d.v - a.v));
+            v.r = v.g = v.b = v.a = 1.0f;
+        };
+        // The quad's box and two small pixels round it, in whole small pixels.
+        const auto [bx0, by0, bx1, by1] = g.Bounds();
+        const double toSmallX = static_cast<double>(sw) / w, toSmallY = static_cast<double>(sh) / h;
+        const int x0 = std::max(0, static_cast<int>(std::floor(bx0 * toSmallX)) - 2);
+        const int y0 = std::max(0, static_cast<int>(std::floor(by0 * toSmallY)) - 2);
+        const int x1 = std::min(sw, static_cast<int>(std::ceil(bx1 * toSmallX)) + 2);
+        const int y1 = std::min(sh, static_cast<int>(std::ceil(by1 * toSmallY)) + 2);
+        if (x1 <= x0 || y1 <= y0) return false;
+        Flush();  // what is batched goes into the pass target first
+        glBindFramebuffer(GL_FRAMEBUFFER, small->framebuffer);
+        glViewport(0, 0, sw, sh);
+        if (maskScissor) glDisable(GL_SCISSOR_TEST);
+        const float passView[4] = {view[0], view[1], view[2], view[3]};
+        view[0] = 2.0f / static_cast<float>(sw);
+        view[1] = -2.0f / static_cast<float>(sh);  // a target: its first row is the picture's top
+        view[2] = -1.0f;
+        view[3] = 1.0f;
+        const int corners[4][2] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+        for (const auto& c : corners) {
+            QuadVertex v;
+            v.x = static_cast<float>(c[0]);
+            v.y = static_cast<float>(c[1]);
+            at(c[0] / toSmallX, c[1] / toSmallY, v);
+            vertices.push_back(v);
+        }
+        for (const int i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<uint16_t>(i));
+        // The picture's taps read its level of about the small target's scale (a box of k × k
+        // texels at k = 2 or 4): magnified, the small picture then shows no grain of detail that
+        // only every k-th pixel took.
+        Texture* picture = nullptr;
+        textures.ForEachValid([&](Texture& t) {
+            if (t.name == texture) picture = &t;
+        });
+        if (picture && !picture->ofTarget && !picture->mipmapsMade) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glGenerateMipmap(GL_TEXTURE_2D);
+            picture->mipmapsMade = true;
+        }
+        batchTexture = texture;
+        batchMaterial = material;
+        batchBlend = false;
+        batchNearest = false;
+        batchMipmapped = picture && picture->mipmapsMade;
+        batchTexelSize[0] = 1.0f / static_cast<float>(textureWidth);
+        batchTexelSize[1] = 1.0f / static_cast<float>(textureHeight);
+        batchTexelSize[2] = static_cast<float>(textureWidth);
+        batchTexelSize[3] = static_cast<float>(textureHeight);
+        Flush();
+        batchMipmapped = false;
+        std::copy(passView, passView + 4, view);
+        glBindFramebuffer(GL_FRAMEBUFFER, passFramebuffer);
+        glViewport(0, 0, w, h);
+        if (maskScissor) glEnable(GL_SCISSOR_TEST);
+        // The small picture over the quad's own pixels: its texture coordinates from where each
+        // vertex lies in the target, its tint as it was.
+        batchTexture = smallTexture->name;
+        batchMaterial = {};
+        batchBlend = blend;
+        batchNearest = false;
+        batchTexelSize[0] = 1.0f / static_cast<float>(sw);
+        batchTexelSize[1] = 1.0f / static_cast<float>(sh);
+        batchTexelSize[2] = static_cast<float>(sw);
+        batchTexelSize[3] = static_cast<float>(sh);
+        for (int i = 0; i < g.vertexCount; ++i) {
+            QuadVertex v = g.vertices[i];
+            v.u = v.x / static_cast<float>(w);
+            v.v = 1.0f - v.y / static_cast<float>(h);
+            vertices.push_back(v);
+        }
+        for (int i = 0; i < g.indexCount; ++i) indices.push_back(g.indices[i]);
+        reducedNext = (reducedNext + 1) % 2;
+        return true;
+    }
+
     // A texture's pixels through the scratch framebuffer.
     bool ReadTexture(const Texture& t, Image& out) {
         Flush();
@@ -995,6 +1122,11 @@ Renderer::Renderer(GpuContext& context) : context_(context), impl_(std::make_uni
     glSamplerParameteri(r.nearestSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glSamplerParameteri(r.nearestSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(r.nearestSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glGenSamplers(1, &r.mipmapSampler);
+    glSamplerParameteri(r.mipmapSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glSamplerParameteri(r.mipmapSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameteri(r.mipmapSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(r.mipmapSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     r.vertices.reserve(kBatchVertices);
     r.indices.reserve(kBatchIndices);
     const GLenum status = glGetError();
@@ -1019,6 +1151,7 @@ Renderer::~Renderer() {
     if (r.indexBuffer) glDeleteBuffers(1, &r.indexBuffer);
     if (r.scratchFramebuffer) glDeleteFramebuffers(1, &r.scratchFramebuffer);
     if (r.nearestSampler) glDeleteSamplers(1, &r.nearestSampler);
+    if (r.mipmapSampler) glDeleteSamplers(1, &r.mipmapSampler);
 }
 
 bool Renderer::Valid() const { return impl_->valid; }
@@ -1099,6 +1232,7 @@ bool Renderer::UpdateTexture(TextureId texture, int width, int height, const uin
     }
     if (t->name == r.batchTexture) r.Flush();
     t->opaque = AllOpaque(pixels, static_cast<size_t>(width) * static_cast<size_t>(height));
+    t->mipmapsMade = false;  // its smaller levels hold the old pixels (remade when next needed)
     glBindTexture(GL_TEXTURE_2D, t->name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (width == t->width && height == t->height) {
@@ -1173,7 +1307,8 @@ RenderTargetId Renderer::MakeRenderTarget(const RenderTargetDesc& desc) {
     textureDesc.label = desc.label;
     RenderTarget t;
     t.texture = MakeTexture(textureDesc);
-    const Texture* texture = r.textures.GetValid(t.texture.id);
+    Texture* texture = r.textures.GetValid(t.texture.id);
+    if (texture) texture->ofTarget = true;
     if (!texture) {  // logged by MakeTexture; its failed slot is not kept
         DestroyTexture(t.texture);
         return {r.targets.Add(ResourceState::Failed, {})};
@@ -1303,6 +1438,10 @@ ShaderId Renderer::MakeShader(const ShaderDesc& desc) {
     program.readsAtUv = (desc.pointwise || desc.readsAtUv) && desc.vertexSource == nullptr;
     program.pointSampled = (program.readsAtUv || desc.pointSampled) && desc.vertexSource == nullptr;
     program.keepsOpaque = (desc.pointwise || desc.keepsOpaque) && desc.vertexSource == nullptr;
+    if (desc.reduceBy && *desc.reduceBy && desc.vertexSource == nullptr) {
+        program.reduceBy = desc.reduceBy;
+        program.reduceSpan = desc.reduceSpan;
+    }
     const std::string_view fragment = desc.fragmentSource ? desc.fragmentSource : std::string_view();
     program.clipMarked = fragment.find("KN_ALPHA_CLIP") != std::string_view::npos;
     program.mayDiscard = DiscardsWithoutClip(fragment);
@@ -1445,7 +1584,17 @@ bool Renderer::PrepareMaterial(MaterialId material, bool forMask) {
             }
     };
     BeginPass({.target = r.warmTarget, .keepContents = true});
+    // Drawn whole here, at any factor its floats give (the reduced path's states follow).
+    const std::string reduceBy = std::move(program->reduceBy);
+    program->reduceBy.clear();
     drawEach({1.0f, 0.5f});
+    // A program drawn at a lower resolution is drawn unblended into the smaller target: that
+    // state too.
+    if (!reduceBy.empty() && !program->keepsOpaque) {
+        program->keepsOpaque = true;
+        drawEach({1.0f});
+        program->keepsOpaque = false;
+    }
     // A program of known coverage draws its full parts without blending: that state too (drawn
     // whole here, whatever its coverage on this tiny target says).
     if (program->coverage && program->opaqueWhereFull) {
@@ -1458,6 +1607,7 @@ bool Renderer::PrepareMaterial(MaterialId material, bool forMask) {
         program->keepsOpaque = keepsOpaque;
     }
     EndPass();
+    program->reduceBy = reduceBy;
     return true;
 }
 
@@ -1584,6 +1734,15 @@ bool Renderer::Draw(const Quad& quad) {
     // A transparent quad whose program's alpha is the tint's times its own (pointwise, kept
     // opaque, or of a known coverage) changes no pixel either.
     if (quad.color.a <= 0.0f && own && (own->keepsOpaque || own->coverage)) return false;
+    // A program that may be drawn at a lower resolution, at a factor above 1 now.
+    if (own && !own->reduceBy.empty() && r.mask != MaskMode::Writing && quad.fill == FillMethod::None &&
+        geometry.vertexCount == 4) {
+        const int k = r.ReduceFactor(*own, quad.material);
+        const bool blend = !own->keepsOpaque || !opaqueTexture || quad.color.a < 1.0f;
+        if (k > 1) {
+            if (r.DrawReduced(*this, geometry, texture, textureWidth, textureHeight, quad.material, blend, k)) return true;
+        }
+    }
     if (r.mask == MaskMode::Writing) {
         // A shape that passes the alpha test everywhere over the whole target lets everything
         // through: no stencil is written for it, and the content is drawn without the test

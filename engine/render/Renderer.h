@@ -85,6 +85,15 @@ struct ShaderDesc {
     // mean of texel alphas with weights summing to one (as a blur's or a distortion's is). Such
     // quads draw without blending, as pointwise ones do. Implied by `pointwise`.
     bool keepsOpaque = false;
+    // Its picture changes so slowly across the target (a wide blur) that it may be drawn at a
+    // lower resolution and magnified: a quad of it (no fill) is drawn into a target of 1/k of
+    // the pass target's width and height, unblended, then that target is drawn over the quad's
+    // pixels, tinted and blended as the quad would have been. k is the material float named here
+    // divided by `reduceSpan`, rounded down and held to 1 … 4 (1: drawn as usual). Only for
+    // programs whose colour depends on the pixel through v_uv alone (no gl_FragCoord) and is the
+    // tint times their own (as a filter's or a transition's Finish makes it). Null: never.
+    const char* reduceBy = nullptr;
+    float reduceSpan = 0.0f;
 };
 
 // Where a program's coverage is known on the CPU. Some programs multiply their picture's alpha

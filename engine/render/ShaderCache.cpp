@@ -62,6 +62,26 @@ std::string CoverageName(const std::string& source) {
     return {};
 }
 
+// A line `#pragma kn_reduce NAME SPAN` (see ShaderDesc::reduceBy): the float's name and the
+// span; false when there is none or its span is not a number above 0.
+bool ReduceDeclaration(const std::string& source, std::string& name, float& span) {
+    std::istringstream lines(source);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string a, b;
+        words >> a >> b;
+        if (a != "#pragma" || b != "kn_reduce") continue;
+        float value = 0.0f;
+        if (words >> name >> value && value > 0.0f) {
+            span = value;
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
 // Reads its picture only at v_uv: declared so, or pointwise.
 bool DeclaresReadsAtUv(const std::string& source) {
     return DeclaresPointwise(source) || DeclaresPragma(source, "kn_reads_at_uv");
@@ -158,11 +178,16 @@ ShaderId ShaderCache::Fragment(const std::string& path) {
         Log::Error("render: program '" + path + "' " + error + "; its images draw unfiltered");
     } else {
         ++compileCount_;
+        std::string reduceBy;
+        float reduceSpan = 0.0f;
+        const bool reduces = ReduceDeclaration(source, reduceBy, reduceSpan);
         shader = renderer_.MakeShader({.fragmentSource = source.c_str(), .label = path.c_str(),
                                        .pointwise = DeclaresPointwise(source),
                                        .readsAtUv = DeclaresReadsAtUv(source),
                                        .pointSampled = DeclaresPointSampled(source),
-                                       .keepsOpaque = DeclaresKeepsOpaque(source)});
+                                       .keepsOpaque = DeclaresKeepsOpaque(source),
+                                       .reduceBy = reduces ? reduceBy.c_str() : nullptr,
+                                       .reduceSpan = reduceSpan});
         if (renderer_.State(shader) != ResourceState::Valid)
             Log::Error("render: program '" + path + "' did not compile; its images draw unfiltered");
         else
@@ -210,8 +235,14 @@ MaterialId ShaderCache::MakeComposedMaterial(const std::string& path, const std:
             // reads only at v_uv or allows it, and the stage does too.
             const bool readsAtUv = DeclaresReadsAtUv(program) && DeclaresReadsAtUv(stage);
             const bool pointSampled = DeclaresPointSampled(program) && DeclaresPointSampled(stage);
+            // A lower resolution as the program declares it: a colour stage reads at uv only.
+            std::string reduceBy;
+            float reduceSpan = 0.0f;
+            const bool reduces = ReduceDeclaration(program, reduceBy, reduceSpan);
             shader = renderer_.MakeShader({.fragmentSource = source.c_str(), .label = name.c_str(),
-                                           .readsAtUv = readsAtUv, .pointSampled = pointSampled});
+                                           .readsAtUv = readsAtUv, .pointSampled = pointSampled,
+                                           .reduceBy = reduces ? reduceBy.c_str() : nullptr,
+                                           .reduceSpan = reduceSpan});
             if (renderer_.State(shader) != ResourceState::Valid)
                 Log::Error("render: program '" + name + "' did not compile; drawn without the stage");
             else

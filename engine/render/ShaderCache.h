@@ -17,6 +17,9 @@
 // (ShaderDesc::pointSampled) lets a program that reads beside v_uv be point-sampled texel for
 // pixel (a composed program is when both parts read at v_uv or allow it), and
 // `#pragma kn_keeps_opaque` (ShaderDesc::keepsOpaque) says it is opaque over an opaque picture.
+// `#pragma kn_reduce NAME SPAN` (ShaderDesc::reduceBy) lets it be drawn at 1/k of the
+// resolution, k = the material float NAME / SPAN (1 … 4); composed, the program's declaration
+// holds (a colour stage depends on the pixel through uv only).
 // `#pragma kn_coverage NAME` says its alpha is its picture's (through Source(), filtered or not)
 // times the tint's times a coverage that the function defined under NAME knows (see
 // DefineCoverage and CoverageFunction); the declaration holds for the program composed too.

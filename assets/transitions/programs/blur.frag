@@ -1,5 +1,8 @@
 #include "transition.glsl"
 #pragma kn_point_sampled
+// A wide blur has nothing fine left to show: at 12 reference pixels and more it is drawn at half
+// the resolution (a third from 18, a quarter from 24) and magnified.
+#pragma kn_reduce radius 6
 // The picture blurred by `radius` reference pixels (a picture is 720 of them wide), at `fade`
 // opacity: the blur transition blurs the outgoing picture away and the incoming one in.
 uniform float radius;
@@ -8,7 +11,7 @@ uniform float fade;
 void main() {
     vec2 px = vec2(1.0 / 720.0, kn_TexelSize.z > 0.0 ? kn_TexelSize.z / kn_TexelSize.w / 720.0 : 1.0 / 720.0);
     vec2 reach = px * radius;
-    vec4 sum = SourceLod(v_uv) * 0.16;
+    vec4 sum = Source(v_uv) * 0.16;
     // A disc of taps on a golden-angle spiral, so the taps do not line up. Through a filter
     // stage every tap runs the filter: half the taps keep such frames affordable.
 #ifdef KN_FILTER_STAGE
@@ -24,7 +27,7 @@ void main() {
         float a = fi * golden;
         vec2 o = vec2(cos(a), sin(a)) * r * reach;
         float w = 1.0 - r * 0.5;
-        sum += SourceLod(v_uv + o) * w;
+        sum += Source(v_uv + o) * w;
         weight += w;
     }
     Finish(sum / weight, fade);
