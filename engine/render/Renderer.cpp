@@ -74,9 +74,11 @@ struct Texture {
     int width = 0;
     int height = 0;
     bool opaque = false;  // every texel's alpha is 255 (known from the uploaded pixels)
-    // Its smaller levels are made and hold its pixels as they are now (a picture drawn at a
-    // lower resolution reads them: see DrawReduced); never for a render target's texture.
-    bool mipmapsMade = false;
+    // The picture at a half and a quarter of its size (each texel the mean of 2 × 2 of the one
+    // before), made when a quad of it is first drawn at a lower resolution (DrawReduced), which
+    // reads them instead; remade after an update. Never for a render target's texture.
+    RenderTargetId halves[2];
+    bool halvesMade = false;
     bool ofTarget = false;
     // Every texel outside columns inkX0 … inkX1 - 1 and rows inkY0 … inkY1 - 1 has alpha 0
     // (known from the uploaded pixels; the whole picture otherwise, and empty when all are 0).
@@ -635,8 +637,6 @@ struct Renderer::Impl {
     MaterialId batchMaterial;
     bool batchBlend = true;  // the batch is drawn with blending
     bool batchNearest = false;  // the batch's main texture is point-sampled
-    bool batchMipmapped = false;  // … or read through its smaller levels (mipmapSampler)
-    GLuint mipmapSampler = 0;
     GLuint nearestSampler = 0;
     bool blendOn = true;     // GL's blend state now
     int passWidth = 0, passHeight = 0;
@@ -810,7 +810,7 @@ struct Renderer::Impl {
         if (program.texelAspect >= 0) glUniform1f(program.texelAspect, batchTexelAspect);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, batchTexture);
-        glBindSampler(0, batchNearest ? nearestSampler : batchMipmapped ? mipmapSampler : 0);
+        glBindSampler(0, batchNearest ? nearestSampler : 0);
         if (const Material* m = batchM) {
             for (const FloatParam& p : m->floats) {
                 const GLint location = variant ? LocationIn(*variant, p.name) : p.location;
@@ -837,7 +837,7 @@ struct Renderer::Impl {
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT, nullptr);
         ++drawCalls;
         glBindVertexArray(0);
-        if (batchNearest || batchMipmapped) glBindSampler(0, 0);  // others sample unit 0 by the texture's own filter
+        if (batchNearest) glBindSampler(0, 0);  // others sample unit 0 by the texture's own filter
         vertices.clear();
         indices.clear();
     }
@@ -926,6 +926,52 @@ struct Renderer::Impl {
         return gain ? count : -1;
     }
 
+    // The picture with its halves made and up to date (Texture::halves), or null when it has
+    // none (a render target's texture, too small, no target could be had). Outside the pass:
+    // binds other framebuffers and leaves `view` for the caller to set.
+    const Texture* Halves(Renderer& self, TextureId pictureId) {
+        const Texture* picture = textures.GetValid(pictureId.id);
+        if (!picture || picture->ofTarget || picture->width < 4 || picture->height < 4) return nullptr;
+        if (picture->halvesMade) return picture;
+        RenderTargetId halves[2] = {picture->halves[0], picture->halves[1]};
+        const int width = picture->width, height = picture->height;
+        for (int i = 0; i < 2; ++i) {
+            const int w = std::max(1, width >> (i + 1)), h = std::max(1, height >> (i + 1));
+            if (!halves[i]) halves[i] = self.MakeRenderTarget({.width = w, .height = h, .noDepthStencil = true, .label = "halved"});
+            else if (self.State(halves[i]) == ResourceState::Valid) self.ResizeRenderTarget(halves[i], w, h);
+        }
+        Texture* updated = textures.GetValid(pictureId.id);  // the pool may have moved it
+        updated->halves[0] = halves[0];
+        updated->halves[1] = halves[1];
+        GLuint from = updated->name;
+        for (const RenderTargetId half : halves) {
+            const RenderTarget* t = targets.GetValid(half.id);
+            const Texture* tt = t ? textures.GetValid(t->texture.id) : nullptr;
+            if (!tt) return nullptr;
+            // The whole picture over the whole half, unblended: each pixel's centre falls between
+            // four texels, so linear filtering gives their mean.
+            glBindFramebuffer(GL_FRAMEBUFFER, t->framebuffer);
+            glViewport(0, 0, t->width, t->height);
+            view[0] = 2.0f / static_cast<float>(t->width);
+            view[1] = -2.0f / static_cast<float>(t->height);
+            view[2] = -1.0f;
+            view[3] = 1.0f;
+            const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (const auto& c : corners)
+                vertices.push_back({c[0] * static_cast<float>(t->width), c[1] * static_cast<float>(t->height), c[0],
+                                    1.0f - c[1], 1.0f, 1.0f, 1.0f, 1.0f});
+            for (const int i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<uint16_t>(i));
+            batchTexture = from;
+            batchMaterial = {};
+            batchBlend = false;
+            batchNearest = false;
+            Flush();
+            from = tt->name;
+        }
+        updated->halvesMade = true;
+        return updated;
+    }
+
     // The lower-resolution factor of a quad of `program`'s material (ShaderDesc::reduceBy): 1
     // when it is drawn as usual.
     int ReduceFactor(const Program& program, MaterialId material) const {
@@ -945,16 +991,10 @@ struct Renderer::Impl {
     // edges, so that magnifying reads no texel it did not draw), then that target magnified over
     // the quad's own pixels, tinted and blended as the quad would have been. False when no
     // target could be had: draw it as usual.
-    bool DrawReduced(Renderer& self, const QuadGeometry& g, GLuint texture, int textureWidth, int textureHeight,
-                     MaterialId material, bool blend, int k) {
+    bool DrawReduced(Renderer& self, const QuadGeometry& g, TextureId pictureId, GLuint texture, int textureWidth,
+                     int textureHeight, MaterialId material, bool blend, int k) {
         const int w = passWidth, h = passHeight;
         const int sw = (w + k - 1) / k, sh = (h + k - 1) / k;
-        RenderTargetId& target = reducedTargets[reducedNext];
-        if (!target) target = self.MakeRenderTarget({.width = sw, .height = sh, .noDepthStencil = true, .label = "reduced"});
-        const RenderTarget* small = targets.GetValid(target.id);
-        if (!small || ((small->width != sw || small->height != sh) && !self.ResizeRenderTarget(target, sw, sh))) return false;
-        const Texture* smallTexture = textures.GetValid(small->texture.id);
-        if (!smallTexture) return false;
         // Target pixels to the picture's coordinates: the affine map through three corners.
         const QuadVertex &a = g.vertices[0], &b = g.vertices[1], &d = g.vertices[3];
         const double ex = b.x - a.x, ey = b.y - a.y, fx = d.x - a.x, fy = d.y - a.y;
@@ -976,10 +1016,38 @@ struct Renderer::Impl {
         const int y1 = std::min(sh, static_cast<int>(std::ceil(by1 * toSmallY)) + 2);
         if (x1 <= x0 || y1 <= y0) return false;
         Flush();  // what is batched goes into the pass target first
-        glBindFramebuffer(GL_FRAMEBUFFER, small->framebuffer);
-        glViewport(0, 0, sw, sh);
         if (maskScissor) glDisable(GL_SCISSOR_TEST);
         const float passView[4] = {view[0], view[1], view[2], view[3]};
+        auto backToThePass = [&] {
+            std::copy(passView, passView + 4, view);
+            glBindFramebuffer(GL_FRAMEBUFFER, passFramebuffer);
+            glViewport(0, 0, w, h);
+            if (maskScissor) glEnable(GL_SCISSOR_TEST);
+        };
+        // The program reads the picture at about the small target's scale (its half at k = 2, its
+        // quarter at 3 and 4) as if that were the whole picture: magnified, the small picture
+        // then shows no grain of detail that only every k-th pixel took.
+        if (const Texture* halved = Halves(self, pictureId)) {
+            const RenderTarget* half = targets.GetValid(halved->halves[k == 2 ? 0 : 1].id);
+            if (const Texture* ht = half ? textures.GetValid(half->texture.id) : nullptr) {
+                texture = ht->name;
+                textureWidth = ht->width;
+                textureHeight = ht->height;
+            }
+        }
+        RenderTargetId& target = reducedTargets[reducedNext];
+        if (!target) target = self.MakeRenderTarget({.width = sw, .height = sh, .noDepthStencil = true, .label = "reduced"});
+        const RenderTarget* small = targets.GetValid(target.id);
+        if (small && (small->width != sw || small->height != sh)) {
+            if (!self.ResizeRenderTarget(target, sw, sh)) small = nullptr;
+        }
+        const Texture* smallTexture = small ? textures.GetValid(small->texture.id) : nullptr;
+        if (!smallTexture) {
+            backToThePass();
+            return false;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, small->framebuffer);
+        glViewport(0, 0, sw, sh);
         view[0] = 2.0f / static_cast<float>(sw);
         view[1] = -2.0f / static_cast<float>(sh);  // a target: its first row is the picture's top
         view[2] = -1.0f;
@@ -993,33 +1061,16 @@ struct Renderer::Impl {
             vertices.push_back(v);
         }
         for (const int i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<uint16_t>(i));
-        // The picture's taps read its level of about the small target's scale (a box of k × k
-        // texels at k = 2 or 4): magnified, the small picture then shows no grain of detail that
-        // only every k-th pixel took.
-        Texture* picture = nullptr;
-        textures.ForEachValid([&](Texture& t) {
-            if (t.name == texture) picture = &t;
-        });
-        if (picture && !picture->ofTarget && !picture->mipmapsMade) {
-            glBindTexture(GL_TEXTURE_2D, texture);
-            glGenerateMipmap(GL_TEXTURE_2D);
-            picture->mipmapsMade = true;
-        }
         batchTexture = texture;
         batchMaterial = material;
         batchBlend = false;
         batchNearest = false;
-        batchMipmapped = picture && picture->mipmapsMade;
         batchTexelSize[0] = 1.0f / static_cast<float>(textureWidth);
         batchTexelSize[1] = 1.0f / static_cast<float>(textureHeight);
         batchTexelSize[2] = static_cast<float>(textureWidth);
         batchTexelSize[3] = static_cast<float>(textureHeight);
         Flush();
-        batchMipmapped = false;
-        std::copy(passView, passView + 4, view);
-        glBindFramebuffer(GL_FRAMEBUFFER, passFramebuffer);
-        glViewport(0, 0, w, h);
-        if (maskScissor) glEnable(GL_SCISSOR_TEST);
+        backToThePass();
         // The small picture over the quad's own pixels: its texture coordinates from where each
         // vertex lies in the target, its tint as it was.
         batchTexture = smallTexture->name;
@@ -1122,11 +1173,6 @@ Renderer::Renderer(GpuContext& context) : context_(context), impl_(std::make_uni
     glSamplerParameteri(r.nearestSampler, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     glSamplerParameteri(r.nearestSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glSamplerParameteri(r.nearestSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glGenSamplers(1, &r.mipmapSampler);
-    glSamplerParameteri(r.mipmapSampler, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-    glSamplerParameteri(r.mipmapSampler, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glSamplerParameteri(r.mipmapSampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glSamplerParameteri(r.mipmapSampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     r.vertices.reserve(kBatchVertices);
     r.indices.reserve(kBatchIndices);
     const GLenum status = glGetError();
@@ -1151,7 +1197,7 @@ Renderer::~Renderer() {
     if (r.indexBuffer) glDeleteBuffers(1, &r.indexBuffer);
     if (r.scratchFramebuffer) glDeleteFramebuffers(1, &r.scratchFramebuffer);
     if (r.nearestSampler) glDeleteSamplers(1, &r.nearestSampler);
-    if (r.mipmapSampler) glDeleteSamplers(1, &r.mipmapSampler);
+
 }
 
 bool Renderer::Valid() const { return impl_->valid; }
@@ -1232,7 +1278,7 @@ bool Renderer::UpdateTexture(TextureId texture, int width, int height, const uin
     }
     if (t->name == r.batchTexture) r.Flush();
     t->opaque = AllOpaque(pixels, static_cast<size_t>(width) * static_cast<size_t>(height));
-    t->mipmapsMade = false;  // its smaller levels hold the old pixels (remade when next needed)
+    t->halvesMade = false;  // they hold the old pixels (remade when next needed)
     glBindTexture(GL_TEXTURE_2D, t->name);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (width == t->width && height == t->height) {
@@ -1248,11 +1294,15 @@ bool Renderer::UpdateTexture(TextureId texture, int width, int height, const uin
 
 void Renderer::DestroyTexture(TextureId texture) {
     Impl& r = *impl_;
+    RenderTargetId halves[2];
     if (Texture* t = r.textures.GetValid(texture.id)) {
         if (t->name == r.batchTexture) r.Flush();
         glDeleteTextures(1, &t->name);
+        halves[0] = t->halves[0];
+        halves[1] = t->halves[1];
     }
     r.textures.Remove(texture.id);
+    for (const RenderTargetId half : halves) DestroyRenderTarget(half);
 }
 
 ResourceState Renderer::State(TextureId texture) const { return impl_->textures.State(texture.id); }
@@ -1740,7 +1790,8 @@ bool Renderer::Draw(const Quad& quad) {
         const int k = r.ReduceFactor(*own, quad.material);
         const bool blend = !own->keepsOpaque || !opaqueTexture || quad.color.a < 1.0f;
         if (k > 1) {
-            if (r.DrawReduced(*this, geometry, texture, textureWidth, textureHeight, quad.material, blend, k)) return true;
+            if (r.DrawReduced(*this, geometry, quad.texture, texture, textureWidth, textureHeight, quad.material, blend, k))
+                return true;
         }
     }
     if (r.mask == MaskMode::Writing) {
