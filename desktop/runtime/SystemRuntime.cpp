@@ -69,8 +69,12 @@ std::unique_ptr<SystemRuntime> SystemRuntime::Create(const RuntimeOptions& optio
         }
     }
     try {
-        std::filesystem::path prefs = options.prefsPath.empty() ? rt->privateFolder_ / "prefs.sqlite" : options.prefsPath;
-        kn::PrefStore::SetCurrent(std::make_unique<kn::PrefStore>(prefs));
+        // The private store goes with its folder at the end of the run: nothing in it needs to
+        // survive a power loss, and the start need not wait for the disk at each write.
+        const bool own = options.prefsPath.empty();
+        kn::PrefStore::SetCurrent(std::make_unique<kn::PrefStore>(
+            own ? rt->privateFolder_ / "prefs.sqlite" : options.prefsPath,
+            own ? kn::PrefStore::Durability::ThisRunOnly : kn::PrefStore::Durability::OnDisk));
     } catch (const std::exception& e) {
         error = e.what();
         return nullptr;

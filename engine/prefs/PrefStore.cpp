@@ -69,7 +69,8 @@ std::unique_ptr<PrefStore>& CurrentSlot() {
 
 }  // namespace
 
-PrefStore::PrefStore(std::filesystem::path path) : path_(std::move(path)) {
+PrefStore::PrefStore(std::filesystem::path path, Durability durability)
+    : path_(std::move(path)), durability_(durability) {
     try {
         OpenAndCheck();
     } catch (...) {
@@ -143,6 +144,11 @@ void PrefStore::OpenAndCheck() {
     }
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+    const bool onDisk = durability_ == Durability::OnDisk;
+    // Before the first write, so that making the table waits for the disk only when it must.
+    if (!onDisk && sqlite3_exec(db_, "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        Fail("cannot set unsynchronised writes");
+    }
 
     // Read before anything writes: a file that is not a database fails here, untouched.
     {
@@ -219,7 +225,7 @@ void PrefStore::OpenAndCheck() {
     if (sqlite3_exec(db_, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr) != SQLITE_OK) {
         Fail("cannot set the journal mode");
     }
-    if (sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (onDisk && sqlite3_exec(db_, "PRAGMA synchronous = FULL", nullptr, nullptr, nullptr) != SQLITE_OK) {
         Fail("cannot set synchronous writes");
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The persistent preference store: one SQLite file mapping a text key to either an integer or a
-// text. Every write is on disk when the call returns, and several processes may use the same
-// file at once. A file that is not a store of ours is reported, never replaced or rewritten.
+// text. Every write is on disk when the call returns (unless the store is made for one run
+// only), and several processes may use the same file at once. A file that is not a store of ours is reported, never replaced or rewritten.
 //
 // Thread: a store may be used from any thread (SQLite serialises access to one connection);
 // the system uses it from the main thread only.
@@ -26,10 +26,16 @@ public:
 
 class PrefStore {
 public:
+    // OnDisk: every write is on disk when the call returns. ThisRunOnly: for a store that is
+    // thrown away when the program ends (a private store of one offline run): writes reach the
+    // file (other connections see them at once) but nothing waits for the disk, which on a busy
+    // machine can take a tenth of a second a write.
+    enum class Durability { OnDisk, ThisRunOnly };
+
     // Opens the store at `path`, creating the file (and its folders) when missing. Throws
     // PrefStoreError when the file is not a SQLite database, holds a preference table of another
     // shape, or belongs to something else; the file is left as it was.
-    explicit PrefStore(std::filesystem::path path);
+    explicit PrefStore(std::filesystem::path path, Durability durability = Durability::OnDisk);
     ~PrefStore();
     PrefStore(const PrefStore&) = delete;
     PrefStore& operator=(const PrefStore&) = delete;
@@ -61,6 +67,7 @@ private:
     [[noreturn]] void Fail(std::string_view what) const;
 
     std::filesystem::path path_;
+    Durability durability_ = Durability::OnDisk;
     sqlite3* db_ = nullptr;
 };
 

@@ -96,6 +96,26 @@ TEST_F(PrefStoreTest, ValuesSurviveClosingAndReopening) {
     EXPECT_EQ(reopened.GetInt("big"), 1LL << 40);
 }
 
+// A store kept for one run only waits for no disk, but is the same store for everyone else:
+// another connection reads its writes at once, and so does the store reopened.
+TEST_F(PrefStoreTest, AStoreForOneRunIsSharedAndReopensLikeAnyOther) {
+    using D = kn::PrefStore::Durability;
+    {
+        kn::PrefStore run(File(), D::ThisRunOnly);
+        run.SetString("response", R"({"id":"42"})");
+        run.SetInt("soundState", 1);
+        kn::PrefStore other(File());
+        EXPECT_EQ(other.GetString("response"), R"({"id":"42"})");
+        other.SetInt("soundState", 0);
+        EXPECT_EQ(run.GetInt("soundState"), 0);
+        run.SetString("soundState", "off");
+    }
+    kn::PrefStore reopened(File(), D::ThisRunOnly);
+    EXPECT_EQ(reopened.GetString("response"), R"({"id":"42"})");
+    EXPECT_EQ(reopened.GetString("soundState"), "off");
+    EXPECT_EQ(reopened.GetInt("soundState"), std::nullopt);
+}
+
 TEST_F(PrefStoreTest, CreatesMissingFolders) {
     const fs::path nested = dir_ / "a" / "b" / "prefs.sqlite";
     kn::PrefStore store(nested);
