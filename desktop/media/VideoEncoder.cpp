@@ -298,7 +298,8 @@ bool VideoEncoder::Open(const std::string& outputPath, const VideoEncoderSetting
         std::filesystem::remove(impl_->tempPath, ec);
         return false;
     }
-    impl_->queue = std::make_unique<FrameQueue>(settings.queueFrames);
+    impl_->queue = std::make_unique<FrameQueue>(
+        settings.queueFrames > 0 ? settings.queueFrames : DefaultQueueFrames(impl_->codec->thread_count));
     impl_->open = true;
     impl_->worker = std::thread([impl = impl_.get()] { impl->Run(); });
     return true;
@@ -404,6 +405,8 @@ int VideoEncoder::DefaultThreads(int width, int height) {
 }
 
 int VideoEncoder::DefaultLookahead(int threads) { return threads >= 3 ? 5 : 10; }
+
+int VideoEncoder::DefaultQueueFrames(int threads) { return threads <= 1 ? 10 : 4; }
 
 MediaResult VideoEncoder::Finish() {
     Impl& m = *impl_;

@@ -32,9 +32,9 @@ struct VideoEncoderSettings {
     std::string preset = "veryfast";
     int threads = 0;          // libx264 threads; 0: DefaultThreads(width, height)
     int lookahead = 0;        // frames x264's rate control looks ahead; 0: DefaultLookahead(threads)
-    // Frames that may wait for the worker before the caller blocks: enough to ride out a slow
-    // frame on either side (1.4 MB each at 720 x 1280).
-    int queueFrames = 4;
+    // Frames that may wait for the worker before the caller blocks (1.4 MB each at
+    // 720 x 1280); 0: DefaultQueueFrames(threads).
+    int queueFrames = 0;
 };
 
 class VideoEncoder {
@@ -54,6 +54,14 @@ public:
     // keeps the encoder's memory where two threads had it (0.3 dB less PSNR at 3000 kbit/s on
     // the benchmark's frames).
     static int DefaultLookahead(int threads);
+    // Frames the queue holds for that many threads. With one thread (1-2 cores) the encoder
+    // and the drawing take turns at being the slower: still photos draw faster than x264
+    // encodes them, transitions slower. Ten frames let the drawing run ahead while it is the
+    // faster and the encoder catch up while it is not, instead of a core standing idle each
+    // time (2 cores, bench theme: idle core time in the recording 0.44-0.58 -> 0.30-0.57
+    // core-s, median 0.53 -> 0.40; peak +4-8 MB). With more threads the encoder keeps up and
+    // four ride out a slow frame on either side.
+    static int DefaultQueueFrames(int threads);
 
     VideoEncoder();
     ~VideoEncoder();  // abandons an unfinished file (temporary file removed)
