@@ -657,6 +657,12 @@ struct Renderer::Impl {
     // use, used in turn: a frame's second such quad need not wait for the first one's read.
     RenderTargetId reducedTargets[2];
     int reducedNext = 0;
+    // The pictures holding halves (Texture::halves), in the order they got them: only the last
+    // few keep them (a transition's two pictures and the next pair), so that a long slideshow
+    // of such transitions does not keep a half and a quarter of every picture.
+    static constexpr int kHalvedPictures = 4;
+    TextureId halvedPictures[kHalvedPictures];
+    int halvedNext = 0;
 
     bool Link(const char* vertex, const char* fragment, Linked& out, std::string& error) {
         ++linkCount;
@@ -933,6 +939,19 @@ struct Renderer::Impl {
         const Texture* picture = textures.GetValid(pictureId.id);
         if (!picture || picture->ofTarget || picture->width < 4 || picture->height < 4) return nullptr;
         if (picture->halvesMade) return picture;
+        if (!picture->halves[0]) {
+            // A picture of its own in the ring of those that keep halves; the oldest gives its up.
+            const TextureId oldest = halvedPictures[halvedNext];
+            halvedPictures[halvedNext] = pictureId;
+            halvedNext = (halvedNext + 1) % kHalvedPictures;
+            if (Texture* old = oldest == pictureId ? nullptr : textures.GetValid(oldest.id)) {
+                const RenderTargetId gone[2] = {old->halves[0], old->halves[1]};
+                old->halves[0] = old->halves[1] = {};
+                old->halvesMade = false;
+                for (const RenderTargetId half : gone) self.DestroyRenderTarget(half);
+            }
+            picture = textures.GetValid(pictureId.id);
+        }
         RenderTargetId halves[2] = {picture->halves[0], picture->halves[1]};
         const int width = picture->width, height = picture->height;
         for (int i = 0; i < 2; ++i) {

@@ -194,6 +194,44 @@ TEST_F(RenderTest, AReducedQuadShowsItsPictureAfterTheUpdate) {
     ASSERT_TRUE(context_->Resize(64, 64));
 }
 
+// Only the last few pictures drawn reduced keep their halves: one drawn again after four others
+// makes them again (two draws more), the last one drawn does not; both still look right.
+TEST_F(RenderTest, OnlyTheLastPicturesDrawnReducedKeepTheirHalves) {
+    ASSERT_TRUE(context_->Resize(64, 64));
+    const ShaderId shader = renderer_->MakeShader({.fragmentSource = kFaded, .reduceBy = "reduce", .reduceSpan = 1.0f});
+    const MaterialId material = renderer_->MakeMaterial({.shader = shader});
+    renderer_->SetFloat(material, "fade", 1.0f);
+    renderer_->SetFloat(material, "reduce", 2.0f);
+    std::vector<TextureId> pictures;
+    for (int i = 0; i < 5; ++i) {
+        std::vector<uint8_t> pixels(64 * 64 * 4, static_cast<uint8_t>(40 + 50 * i));
+        for (size_t k = 3; k < pixels.size(); k += 4) pixels[k] = 255;
+        pictures.push_back(renderer_->MakeTexture({.width = 64, .height = 64, .pixels = pixels.data()}));
+    }
+    auto draw = [&](TextureId picture, int& draws) {
+        Quad q = ColorQuad(0, 0, 64, 64, Color::White());
+        q.texture = picture;
+        q.material = material;
+        const int before = renderer_->DrawCalls();
+        renderer_->BeginPass({.clearColor = Color::Black()});
+        renderer_->Draw(q);
+        renderer_->EndPass();
+        draws = renderer_->DrawCalls() - before;
+        Image image;
+        EXPECT_TRUE(renderer_->ReadDefaultTarget(image));
+        return At(image, 32, 32);
+    };
+    int draws = 0;
+    for (const TextureId picture : pictures) {
+        draw(picture, draws);
+        EXPECT_EQ(draws, 4);  // its halves, then the small picture and its magnified copy
+    }
+    EXPECT_TRUE(Near(draw(pictures[4], draws), {240, 240, 240, 255}));
+    EXPECT_EQ(draws, 2);
+    EXPECT_TRUE(Near(draw(pictures[0], draws), {40, 40, 40, 255}));
+    EXPECT_EQ(draws, 4);
+}
+
 // `#pragma kn_reduce NAME SPAN` in a program file: reduced once NAME / SPAN reaches 2, alone
 // and composed with a colour stage; a declaration without a span above 0 never reduces.
 TEST_F(RenderTest, TheReduceDeclarationOfAProgramFile) {
