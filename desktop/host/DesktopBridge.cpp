@@ -137,7 +137,31 @@ std::optional<std::string> DesktopBridge::Dispatch(const std::string& method, co
 std::string DesktopBridge::GetDuration(const std::vector<kn::BridgeArg>& args) {
     std::string duration = MediaProbe::DurationText(LocalPath(Text(args, 0)));
     musicPath_ = LocalPath(Text(args, 0));
+    Vouch(musicPath_);
     return duration;
+}
+
+void DesktopBridge::Vouch(const std::string& path) {
+    std::error_code ec;
+    KnownFile file{path, std::filesystem::file_size(path, ec), {}};
+    if (ec) return;
+    file.changed = std::filesystem::last_write_time(path, ec);
+    if (ec) return;
+    std::lock_guard lock(knownMutex_);
+    std::erase_if(known_, [&](const KnownFile& k) { return k.path == path; });
+    known_.push_back(std::move(file));
+}
+
+bool DesktopBridge::Vouched(const std::string& path) const {
+    std::error_code ec;
+    const uintmax_t bytes = std::filesystem::file_size(path, ec);
+    if (ec) return false;
+    const auto changed = std::filesystem::last_write_time(path, ec);
+    if (ec) return false;
+    std::lock_guard lock(knownMutex_);
+    for (const KnownFile& k : known_)
+        if (k.path == path) return k.bytes == bytes && k.changed == changed;
+    return false;
 }
 
 void DesktopBridge::InitCapturing(const std::vector<kn::BridgeArg>& args) {
@@ -222,6 +246,7 @@ void DesktopBridge::StopCapturing() {
     raw->thread = std::thread([this, raw, encoder = std::move(encoder_)]() mutable {
         MediaResult result = encoder->Finish();
         encoder.reset();
+        if (result.ok) Vouch(result.path);
         if (result.ok) Post("OnVideoComplete", result.path);
         else PostFailure("video recording failed: " + result.error);
         raw->done = true;
@@ -241,10 +266,11 @@ void DesktopBridge::MergeAudioVideo(const std::vector<kn::BridgeArg>& args) {
     if (encodedSound_.valid() && encodedSoundPath_ == request.audioPath) request.encoded = encodedSound_;
     if (merging_) throw kn::BridgeError("a merge is already running");
     // Reading both files now turns a missing or broken file into this call's failure, which the
-    // system shows to the user, instead of a merge that never completes.
+    // system shows to the user, instead of a merge that never completes. One this bridge read or
+    // wrote whole, unchanged since, is known to be good.
     try {
-        MediaProbe::DurationSeconds(request.videoPath);
-        if (!request.soundOff) MediaProbe::DurationSeconds(request.audioPath);
+        if (!Vouched(request.videoPath)) MediaProbe::DurationSeconds(request.videoPath);
+        if (!request.soundOff && !Vouched(request.audioPath)) MediaProbe::DurationSeconds(request.audioPath);
     } catch (const MediaError& e) {
         throw kn::BridgeError(e.what());
     }

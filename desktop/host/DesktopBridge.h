@@ -21,9 +21,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -127,6 +129,20 @@ private:
     struct Job;
     std::vector<std::unique_ptr<Job>> jobs_;  // encoder finishes in flight
     std::string lastFailure_;
+
+    // Media files this bridge has read whole or written itself (the music it measured, the
+    // recordings it finished), as they were then. A merge of such a file, unchanged since, need
+    // not read it again to know it is good: on the save's tail that read had the main thread to
+    // itself. Written by the encoder's finishing worker too.
+    struct KnownFile {
+        std::string path;
+        uintmax_t bytes = 0;
+        std::filesystem::file_time_type changed{};
+    };
+    void Vouch(const std::string& path);
+    bool Vouched(const std::string& path) const;  // known and not changed since
+    mutable std::mutex knownMutex_;
+    std::vector<KnownFile> known_;
 };
 
 }  // namespace kinora::desktop

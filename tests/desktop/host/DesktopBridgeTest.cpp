@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
 #include <sstream>
 #include <thread>
 
@@ -315,6 +316,28 @@ TEST_F(DesktopBridgeTest, MergeWithMissingAudioFailsAtOnceAndLosesNothing) {
     EXPECT_FALSE(std::filesystem::exists(folder_.File("merged.mp4")));
     EXPECT_EQ(test::ReadBytes(video), before);
 }
+
+// The bridge trusts the files it measured or wrote only as they were then: one changed since
+// is read again before a merge, and its fault is this call's failure.
+class ChangedSinceRead : public DesktopBridgeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ChangedSinceRead, IsReadAgainBeforeAMerge) {
+    const bool videoChanged = GetParam();
+    const std::string video = Record(10);
+    const std::string music = folder_.File("music.wav");
+    test::MakeTone(music, 2.0, 44100, 1);
+    ASSERT_EQ(Call("getDuration", {music}), "2");
+    const std::string& changed = videoChanged ? video : music;
+    std::ofstream(changed, std::ios::binary | std::ios::trunc) << "no longer a media file";
+    const std::string error = CallError("mergeAudioVideo", {kActivity, video, music, std::string("False"), std::string("t1")});
+    EXPECT_NE(error.find(changed), std::string::npos) << error;
+    bridge_->DeliverMessages();
+    EXPECT_TRUE(bridge_->Idle()) << "no merge was started";
+    EXPECT_FALSE(std::filesystem::exists(folder_.File("merged.mp4")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, ChangedSinceRead, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& p) { return p.param ? "Recording" : "Music"; });
 
 // A merge whose output folder does not exist fails on the worker, after the call returned.
 class MergeFailingLater : public DesktopBridgeTest {
