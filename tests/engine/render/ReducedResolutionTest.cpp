@@ -58,7 +58,8 @@ struct ReducedCase {
     float alpha;   // of the tint
     float fade;
     bool renderTarget = false;
-    bool masked = false;  // inside an upright rectangle mask
+    bool masked = false;  // inside an upright rectangle mask (by scissor)
+    bool stencilled = false;  // inside a turned one (by stencil)
 };
 
 class ReducedResolution : public RenderTest, public ::testing::WithParamInterface<ReducedCase> {};
@@ -91,13 +92,15 @@ TEST_P(ReducedResolution, LooksLikeTheQuadDrawnWholeAndChangesNothingElse) {
         const int before = renderer_->DrawCalls();
         renderer_->BeginPass({.target = target});
         renderer_->Draw(back);
-        if (c.masked) {
+        if (c.masked || c.stencilled) {
             renderer_->BeginMask();
-            renderer_->Draw(ColorQuad(30, 50, 170, 120, Color::White()));
+            Quad shape = ColorQuad(30, 50, 170, 120, Color::White());
+            if (c.stencilled) shape.rotation = 25.0f;
+            renderer_->Draw(shape);
             renderer_->BeginMaskedContent();
         }
         renderer_->Draw(q);
-        if (c.masked) renderer_->EndMask();
+        if (c.masked || c.stencilled) renderer_->EndMask();
         renderer_->EndPass();
         draws = renderer_->DrawCalls() - before;
         Image image;
@@ -159,6 +162,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ReducedCase{"ByFourFlippedPartOfThePicture", 128, 128, 256, 256, 0, {0.9f, 0.8f, -0.7f, -0.6f}, 4, 1, 1},
                       ReducedCase{"ByFourMasked", 128, 128, 256, 256, 0, {}, 4, 1, 1, false, true},
                       ReducedCase{"ByFourMaskedOnARenderTarget", 128, 128, 256, 256, 0, {}, 4, 0.8f, 0.7f, true, true},
+                      ReducedCase{"ByTwoInATurnedMask", 128, 128, 256, 256, 0, {}, 2, 1, 1, false, false, true},
+                      ReducedCase{"ByFourInATurnedMaskOnARenderTarget", 128, 128, 256, 256, 0, {}, 4, 0.9f, 1, true, false, true},
                       ReducedCase{"FactorOneIsTheQuadItself", 128, 128, 200, 210, 10, {}, 1.9f, 0.7f, 0.8f},
                       ReducedCase{"NoFactorIsTheQuadItself", 128, 128, 256, 256, 0, {}, 0, 1, 1, true}),
     [](const ::testing::TestParamInfo<ReducedCase>& c) { return std::string(c.param.name); });
