@@ -77,6 +77,11 @@ double AudioPlayer::time() const {
     return source_.Time();
 }
 
+uint64_t AudioPlayer::OutputSerial() const {
+    Sync();
+    return source_.OutputSerial();
+}
+
 void AudioPlayer::GetOutputData(float* out, int n, int channel) const {
     Sync();
     source_.GetOutputData(out, n, channel);

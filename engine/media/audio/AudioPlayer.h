@@ -47,8 +47,10 @@ public:
     bool loop() const { return source_.Loop(); }
     double time() const;  // seconds into the clip
 
-    // See AudioSource::GetOutputData.
+    // See AudioSource::GetOutputData and OutputSerial (the player brought up to the current
+    // frame first).
     void GetOutputData(float* out, int n, int channel) const;
+    uint64_t OutputSerial() const;
 
     // The shared listener's spectrum (see AudioListener::GetSpectrumData), every player
     // brought up to the current frame first.

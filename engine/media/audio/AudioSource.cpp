@@ -1,6 +1,7 @@
 #include "engine/media/audio/AudioSource.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -10,11 +11,16 @@ namespace kn {
 namespace {
 constexpr int64_t kRingMask = AudioSource::kHistoryFrames - 1;
 static_assert((AudioSource::kHistoryFrames & kRingMask) == 0, "history length must be a power of two");
+// Serials are drawn from one count, so a source made where a gone one was cannot repeat its.
+std::atomic<uint64_t> gOutputSerials{0};
 }  // namespace
 
 AudioSource::AudioSource() {
     for (auto& ring : history_) ring.assign(kHistoryFrames, 0.0f);
+    OutputChanged();
 }
+
+void AudioSource::OutputChanged() { outputSerial_ = gOutputSerials.fetch_add(1, std::memory_order_relaxed) + 1; }
 
 AudioSource::~AudioSource() {
     if (listener_ != nullptr) listener_->Detach(*this);
@@ -29,12 +35,14 @@ void AudioSource::Play() {
     ClearHistory();
     playhead_ = 0;
     playing_ = clip_ != nullptr && clip_->FrameCount() > 0;
+    OutputChanged();
 }
 
 void AudioSource::Stop() {
     playing_ = false;
     playhead_ = 0;
     ClearHistory();
+    OutputChanged();
 }
 
 void AudioSource::SetVolume(float volume) {
@@ -113,6 +121,7 @@ void AudioSource::Render(float* out, int64_t frames) {
             }
         }
         written_ += run;
+        OutputChanged();
         playhead_ += run;
         frames -= run;
         if (out != nullptr) out += run * kAudioOutputChannels;
@@ -131,6 +140,7 @@ void AudioSource::ReachEnd() {
 }
 
 void AudioSource::ClearHistory() {
+    OutputChanged();
     for (auto& ring : history_) std::fill(ring.begin(), ring.end(), 0.0f);
 }
 

@@ -72,6 +72,10 @@ public:
     // out[n - 1] is the last one played. Zeros before the start, while stopped and for frames
     // played while muted. n is clamped to kHistoryFrames; missing values read zero.
     void GetOutputData(float* out, int n, int channel) const;
+    // Changes whenever what GetOutputData returns may change (frames played into the history,
+    // the history cleared, playing started or stopped); no two sources ever share a value. A
+    // reader may keep what it computed from the output while this stays the same.
+    uint64_t OutputSerial() const { return outputSerial_; }
 
 private:
     friend class AudioListener;
@@ -92,6 +96,8 @@ private:
     std::vector<float> history_[kAudioOutputChannels];  // rings of kHistoryFrames
     int64_t written_ = 0;                               // frames ever written to the rings
     AudioListener* listener_ = nullptr;
+    void OutputChanged();
+    uint64_t outputSerial_ = 0;
 };
 
 }  // namespace kn

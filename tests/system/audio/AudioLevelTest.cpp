@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "system/audio/FilledScaleEffect.h"
 #include "tests/system/audio/AudioSceneFixture.h"
@@ -75,6 +76,54 @@ TEST_F(AudioLevel, AMissingOrDestroyedPlayerReadsZero) {
     auto* late = scene_->CreateObject("late")->AddComponent<ProbeMeter>();
     engine_.RunFrames(2);
     EXPECT_EQ(late->level, 0.0f);
+}
+
+// Stops the music in its update, between the meters before it and those after it.
+class MusicStopper : public kn::ComponentBase<MusicStopper> {
+public:
+    kn::AudioPlayer* player = nullptr;
+    bool armed = false;
+
+protected:
+    void Update() override {
+        if (armed && player) player->Stop();
+        armed = false;
+    }
+};
+
+// Meters of the same settings share one measure of the music, but only while its output is the
+// same: each meter reads what the output holds when it measures (the music moving on, or
+// stopped between two meters of one frame), and a meter of other settings measures its own.
+TEST_F(AudioLevel, MetersShareAMeasureOnlyWhileTheOutputIsTheSame) {
+    const size_t frames = 10 * kn::kAudioOutputRate;
+    std::vector<float> loudThenQuiet(frames * 2);
+    for (size_t i = 0; i < frames; ++i) loudThenQuiet[2 * i] = loudThenQuiet[2 * i + 1] = i < frames / 20 ? 0.5f : 0.1f;
+    player_->SetClip(kn::AudioClip::FromInterleaved("music", std::move(loudThenQuiet)));
+    player_->Play();
+    auto* first = scene_->CreateObject("first")->AddComponent<ProbeMeter>();
+    auto* stopper = scene_->CreateObject("stopper")->AddComponent<MusicStopper>();
+    stopper->player = player_;
+    auto* second = scene_->CreateObject("second")->AddComponent<ProbeMeter>();
+    AudioConfigData other = config_;
+    other.audioBeatSensitivty = config_.audioBeatSensitivty * 4.0f;
+    auto* louder = scene_->CreateObject("louder")->AddComponent<ProbeMeter>();
+    engine_.Step();  // the meters look their settings up as they start
+    louder->audioConfigData = &other;
+    Warm();
+    const float loud = std::sqrt(0.25f * config_.audioBeatSensitivty);
+    EXPECT_NEAR(first->level, loud, 1e-5);
+    EXPECT_EQ(second->level, first->level);
+    EXPECT_NEAR(louder->level, 2.0f * loud, 1e-5);
+    engine_.RunFrames(60);  // the quiet part fills the meters' buffers
+    const float quiet = std::sqrt(0.01f * config_.audioBeatSensitivty);
+    EXPECT_NEAR(first->level, quiet, 1e-5);
+    EXPECT_EQ(second->level, first->level);
+    EXPECT_NEAR(louder->level, 2.0f * quiet, 1e-5);
+    stopper->armed = true;
+    engine_.Step();
+    EXPECT_NEAR(first->level, quiet, 1e-5) << "measured before the stop";
+    EXPECT_EQ(second->level, 0.0f) << "measured after it, in the same frame";
+    EXPECT_EQ(louder->level, 0.0f);
 }
 
 TEST_F(AudioLevel, EqualBoundsNormaliseToZero) {
