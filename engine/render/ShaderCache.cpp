@@ -1,6 +1,7 @@
 #include "engine/render/ShaderCache.h"
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string_view>
 
@@ -34,52 +35,41 @@ bool IncludeName(const std::string& line, std::string& name) {
     return true;
 }
 
-// A line `#pragma NAME` (GLSL compilers ignore pragmas they do not know).
-bool DeclaresPragma(const std::string& source, std::string_view name) {
+// What follows `#pragma NAME` on the first line that declares it (GLSL compilers ignore pragmas
+// they do not know); nothing when no line does.
+std::optional<std::istringstream> PragmaWords(const std::string& source, std::string_view name) {
     std::istringstream lines(source);
     std::string line;
     while (std::getline(lines, line)) {
         std::istringstream words(line);
         std::string a, b;
         words >> a >> b;
-        if (a == "#pragma" && b == name) return true;
+        if (a == "#pragma" && b == name) return words;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool DeclaresPragma(const std::string& source, std::string_view name) {
+    return PragmaWords(source, name).has_value();
 }
 
 bool DeclaresPointwise(const std::string& source) { return DeclaresPragma(source, "kn_pointwise"); }
 
 // The NAME of a line `#pragma kn_coverage NAME`; empty when there is none.
 std::string CoverageName(const std::string& source) {
-    std::istringstream lines(source);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string a, b, name;
-        words >> a >> b >> name;
-        if (a == "#pragma" && b == "kn_coverage") return name;
-    }
-    return {};
+    std::string name;
+    if (auto words = PragmaWords(source, "kn_coverage")) *words >> name;
+    return name;
 }
 
 // A line `#pragma kn_reduce NAME SPAN` (see ShaderDesc::reduceBy): the float's name and the
 // span; false when there is none or its span is not a number above 0.
 bool ReduceDeclaration(const std::string& source, std::string& name, float& span) {
-    std::istringstream lines(source);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string a, b;
-        words >> a >> b;
-        if (a != "#pragma" || b != "kn_reduce") continue;
-        float value = 0.0f;
-        if (words >> name >> value && value > 0.0f) {
-            span = value;
-            return true;
-        }
-        return false;
-    }
-    return false;
+    auto words = PragmaWords(source, "kn_reduce");
+    float value = 0.0f;
+    if (!words || !(*words >> name >> value) || !(value > 0.0f)) return false;
+    span = value;
+    return true;
 }
 
 // Reads its picture only at v_uv: declared so, or pointwise.
