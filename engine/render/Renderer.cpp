@@ -932,6 +932,20 @@ struct Renderer::Impl {
         return gain ? count : -1;
     }
 
+    // Starts a batch of quads of one texture (texelWidth x texelHeight), material and state:
+    // what its draw call sets for the built-ins (kn_TexelSize, kn_TexelAspect).
+    void StartBatch(GLuint texture, MaterialId material, bool blend, bool nearest, int texelWidth, int texelHeight) {
+        batchTexture = texture;
+        batchMaterial = material;
+        batchBlend = blend;
+        batchNearest = nearest;
+        batchTexelSize[0] = 1.0f / static_cast<float>(texelWidth);
+        batchTexelSize[1] = 1.0f / static_cast<float>(texelHeight);
+        batchTexelSize[2] = static_cast<float>(texelWidth);
+        batchTexelSize[3] = static_cast<float>(texelHeight);
+        batchTexelAspect = batchTexelSize[3] / batchTexelSize[2];
+    }
+
     // The picture with its halves made and up to date (Texture::halves), or null when it has
     // none (a render target's texture, too small, no target could be had). Outside the pass:
     // binds other framebuffers and leaves `view` for the caller to set.
@@ -963,6 +977,7 @@ struct Renderer::Impl {
         updated->halves[0] = halves[0];
         updated->halves[1] = halves[1];
         GLuint from = updated->name;
+        int fromWidth = width, fromHeight = height;
         for (const RenderTargetId half : halves) {
             const RenderTarget* t = targets.GetValid(half.id);
             const Texture* tt = t ? textures.GetValid(t->texture.id) : nullptr;
@@ -980,12 +995,11 @@ struct Renderer::Impl {
                 vertices.push_back({c[0] * static_cast<float>(t->width), c[1] * static_cast<float>(t->height), c[0],
                                     1.0f - c[1], 1.0f, 1.0f, 1.0f, 1.0f});
             for (const int i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<uint16_t>(i));
-            batchTexture = from;
-            batchMaterial = {};
-            batchBlend = false;
-            batchNearest = false;
+            StartBatch(from, {}, false, false, fromWidth, fromHeight);
             Flush();
             from = tt->name;
+            fromWidth = t->width;
+            fromHeight = t->height;
         }
         updated->halvesMade = true;
         return updated;
@@ -1080,26 +1094,12 @@ struct Renderer::Impl {
             vertices.push_back(v);
         }
         for (const int i : {0, 1, 2, 0, 2, 3}) indices.push_back(static_cast<uint16_t>(i));
-        batchTexture = texture;
-        batchMaterial = material;
-        batchBlend = false;
-        batchNearest = false;
-        batchTexelSize[0] = 1.0f / static_cast<float>(textureWidth);
-        batchTexelSize[1] = 1.0f / static_cast<float>(textureHeight);
-        batchTexelSize[2] = static_cast<float>(textureWidth);
-        batchTexelSize[3] = static_cast<float>(textureHeight);
+        StartBatch(texture, material, false, false, textureWidth, textureHeight);
         Flush();
         backToThePass();
         // The small picture over the quad's own pixels: its texture coordinates from where each
         // vertex lies in the target, its tint as it was.
-        batchTexture = smallTexture->name;
-        batchMaterial = {};
-        batchBlend = blend;
-        batchNearest = false;
-        batchTexelSize[0] = 1.0f / static_cast<float>(sw);
-        batchTexelSize[1] = 1.0f / static_cast<float>(sh);
-        batchTexelSize[2] = static_cast<float>(sw);
-        batchTexelSize[3] = static_cast<float>(sh);
+        StartBatch(smallTexture->name, {}, blend, false, sw, sh);
         for (int i = 0; i < g.vertexCount; ++i) {
             QuadVertex v = g.vertices[i];
             v.u = v.x / static_cast<float>(w);
@@ -1216,7 +1216,6 @@ Renderer::~Renderer() {
     if (r.indexBuffer) glDeleteBuffers(1, &r.indexBuffer);
     if (r.scratchFramebuffer) glDeleteFramebuffers(1, &r.scratchFramebuffer);
     if (r.nearestSampler) glDeleteSamplers(1, &r.nearestSampler);
-
 }
 
 bool Renderer::Valid() const { return impl_->valid; }
@@ -1877,15 +1876,7 @@ bool Renderer::Draw(const Quad& quad) {
         r.vertices.size() + QuadGeometry::kMaxVertices > static_cast<size_t>(kBatchVertices) ||
         r.indices.size() + QuadGeometry::kMaxIndices > static_cast<size_t>(kBatchIndices)) {
         r.Flush();
-        r.batchTexture = texture;
-        r.batchMaterial = quad.material;
-        r.batchBlend = blend;
-        r.batchNearest = nearest;
-        r.batchTexelSize[0] = 1.0f / static_cast<float>(textureWidth);
-        r.batchTexelSize[1] = 1.0f / static_cast<float>(textureHeight);
-        r.batchTexelSize[2] = static_cast<float>(textureWidth);
-        r.batchTexelSize[3] = static_cast<float>(textureHeight);
-        r.batchTexelAspect = r.batchTexelSize[3] / r.batchTexelSize[2];
+        r.StartBatch(texture, quad.material, blend, nearest, textureWidth, textureHeight);
     }
     auto append = [&] {
         const auto base = static_cast<uint16_t>(r.vertices.size());

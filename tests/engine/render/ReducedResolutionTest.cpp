@@ -199,6 +199,44 @@ TEST_F(RenderTest, AReducedQuadShowsItsPictureAfterTheUpdate) {
     ASSERT_TRUE(context_->Resize(64, 64));
 }
 
+// The small pass's built-ins are those of the picture it reads, whatever was drawn before it in
+// the pass: a program that shows its picture's kn_TexelAspect shows that of a square picture
+// (1) after a quad of a wide one (1/4).
+TEST_F(RenderTest, AReducedQuadSeesItsOwnPicturesAspect) {
+    constexpr const char* kAspect = R"(#version 300 es
+precision highp float;
+uniform sampler2D kn_MainTex;
+uniform float kn_TexelAspect;
+uniform float reduce;
+in vec2 v_uv;
+in vec4 v_color;
+out vec4 color;
+void main() {
+    color = vec4(vec3(kn_TexelAspect * 0.5), 1.0) * v_color + texture(kn_MainTex, v_uv) * 0.0;
+}
+)";
+    ASSERT_TRUE(context_->Resize(128, 128));
+    const std::vector<uint8_t> square(128 * 128 * 4, 255), wide(64 * 16 * 4, 255);
+    const TextureId picture = renderer_->MakeTexture({.width = 128, .height = 128, .pixels = square.data()});
+    const TextureId before = renderer_->MakeTexture({.width = 64, .height = 16, .pixels = wide.data()});
+    const ShaderId shader = renderer_->MakeShader({.fragmentSource = kAspect, .reduceBy = "reduce", .reduceSpan = 1.0f});
+    const MaterialId material = renderer_->MakeMaterial({.shader = shader});
+    renderer_->SetFloat(material, "reduce", 2.0f);
+    renderer_->BeginPass({.clearColor = Color::Black()});
+    Quad first = ColorQuad(0, 0, 64, 16, Color::White());
+    first.texture = before;
+    renderer_->Draw(first);
+    Quad q = ColorQuad(0, 32, 128, 96, Color::White());
+    q.texture = picture;
+    q.material = material;
+    renderer_->Draw(q);
+    renderer_->EndPass();
+    Image image;
+    ASSERT_TRUE(renderer_->ReadDefaultTarget(image));
+    EXPECT_NEAR(At(image, 64, 80)[0], 128, 2);
+    ASSERT_TRUE(context_->Resize(64, 64));
+}
+
 // Only the last few pictures drawn reduced keep their halves: one drawn again after four others
 // makes them again (two draws more), the last one drawn does not; both still look right.
 TEST_F(RenderTest, OnlyTheLastPicturesDrawnReducedKeepTheirHalves) {

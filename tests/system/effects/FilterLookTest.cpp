@@ -91,15 +91,8 @@ protected:
         const kn::RenderTargetId target = renderer_->MakeRenderTarget({.width = kWidth, .height = kHeight});
         renderer_->SetTime(kFrameTime);
         for (FilterEffect filter : AllFilterEffects()) {
-            renderer_->BeginPass({.target = target, .clearColor = kn::Color::Black()});
-            kn::Quad q;
-            q.size = {kWidth, kHeight};
-            q.texture = picture;
-            q.material = materials[static_cast<size_t>(filter)];
-            renderer_->Draw(q);
-            renderer_->EndPass();
             kn::Image frame;
-            renderer_->ReadPixels(target, frame);
+            DrawWhole(target, picture, materials[static_cast<size_t>(filter)], frame);
             frames_.push_back(Shrink(frame));
             signatures_.push_back(SignatureOf(frame));
             brightness_.push_back(MeanAndSpread(frame));
@@ -109,6 +102,17 @@ protected:
         shaders_.reset();
         renderer_.reset();
         context_.reset();
+    }
+    // The picture through the material over the whole target, read back.
+    static bool DrawWhole(kn::RenderTargetId target, kn::TextureId picture, kn::MaterialId material, kn::Image& frame) {
+        renderer_->BeginPass({.target = target, .clearColor = kn::Color::Black()});
+        kn::Quad q;
+        q.size = {kWidth, kHeight};
+        q.texture = picture;
+        q.material = material;
+        renderer_->Draw(q);
+        renderer_->EndPass();
+        return renderer_->ReadPixels(target, frame);
     }
     void SetUp() override {
         if (!skip_.empty()) GTEST_SKIP() << skip_;
@@ -248,15 +252,8 @@ TEST_F(FilterLookTest, GrainFiltersAddFineGrainOfTheirStrength) {
     for (const GrainCase& c : cases) {
         SCOPED_TRACE(std::string(FilterEffectName(c.filter)));
         const kn::MaterialId material = shaders_->MakeMaterial(FilterMaterials::ProgramPath(c.filter));
-        renderer_->BeginPass({.target = target, .clearColor = kn::Color::Black()});
-        kn::Quad q;
-        q.size = {kWidth, kHeight};
-        q.texture = picture;
-        q.material = material;
-        renderer_->Draw(q);
-        renderer_->EndPass();
         kn::Image frame;
-        ASSERT_TRUE(renderer_->ReadPixels(target, frame));
+        ASSERT_TRUE(DrawWhole(target, picture, material, frame));
         // The middle of the frame, where the vignette is flat; one row per scan line phase.
         double sum = 0, squares = 0;
         int n = 0, same = 0;
@@ -343,15 +340,8 @@ TEST_F(FilterLookTest, FoldedColourMathsGivesTheAuthoredSteps) {
                 for (size_t i = 0; i < flat.pixels.size(); ++i) flat.pixels[i] = bytes[i % 4];
                 const kn::TextureId picture = renderer_->MakeTextureFrom(flat);
                 renderer_->SetFloat(material, "_ColorFilters_Fade_1", static_cast<float>(fade));
-                renderer_->BeginPass({.target = target, .clearColor = kn::Color::Black()});
-                kn::Quad q;
-                q.size = {kWidth, kHeight};
-                q.texture = picture;
-                q.material = material;
-                renderer_->Draw(q);
-                renderer_->EndPass();
                 kn::Image frame;
-                ASSERT_TRUE(renderer_->ReadPixels(target, frame));
+                ASSERT_TRUE(DrawWhole(target, picture, material, frame));
                 const Rgb exact{bytes[0] / 255.0, bytes[1] / 255.0, bytes[2] / 255.0};
                 for (const int* block : filterCase.blocks) {
                     double drawn[3] = {}, expected[3] = {};
